@@ -1,0 +1,49 @@
+#include "platform/scheduler.h"
+
+#include <climits>
+
+namespace platform {
+
+int Scheduler::advance_to(int64_t t_ns) {
+  int fired = 0;
+  while (!queue_.empty() && queue_.begin()->deadline_ns <= t_ns) {
+    Entry entry = *queue_.begin();
+    queue_.erase(queue_.begin());
+    entry.timer->armed_ = false;
+    if (entry.deadline_ns > now_ns_) now_ns_ = entry.deadline_ns;
+    entry.timer->on_expiry_();
+    ++fired;
+  }
+  if (t_ns > now_ns_) now_ns_ = t_ns;
+  return fired;
+}
+
+int64_t Scheduler::next_deadline() const {
+  return queue_.empty() ? INT64_MAX : queue_.begin()->deadline_ns;
+}
+
+void Scheduler::reset() {
+  for (const Entry& entry : queue_) entry.timer->armed_ = false;
+  queue_.clear();
+  now_ns_ = 0;
+}
+
+Timer::Timer(Scheduler& scheduler, std::function<void()> on_expiry)
+    : scheduler_(scheduler), on_expiry_(std::move(on_expiry)) {}
+
+Timer::~Timer() { cancel(); }
+
+void Timer::arm(int64_t deadline_ns) {
+  cancel();
+  entry_ = {deadline_ns, scheduler_.next_sequence_++, this};
+  scheduler_.queue_.insert(entry_);
+  armed_ = true;
+}
+
+void Timer::cancel() {
+  if (!armed_) return;
+  scheduler_.queue_.erase(entry_);
+  armed_ = false;
+}
+
+}  // namespace platform

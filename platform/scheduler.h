@@ -1,0 +1,69 @@
+// The virtual clock's queue of timed events. Time is integer nanoseconds
+// since power-on. A device arms a Timer with an absolute deadline; the
+// machine advances the scheduler and due timers fire in deadline order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+namespace platform {
+
+class Timer;
+
+class Scheduler {
+ public:
+  int64_t now_ns() const { return now_ns_; }
+
+  // Fires, in deadline order, every timer due at or before `t_ns`, then
+  // sets the clock to `t_ns`. While a timer's action runs, now_ns() is that
+  // timer's deadline, so chains of device events keep exact spacing.
+  // Returns the number of timers fired.
+  int advance_to(int64_t t_ns);
+
+  // The earliest armed deadline, or INT64_MAX when nothing is armed.
+  int64_t next_deadline() const;
+
+  // Back to time 0 with nothing armed (the timers stay valid, disarmed).
+  void reset();
+
+ private:
+  friend class Timer;
+  struct Entry {
+    int64_t deadline_ns;
+    uint64_t sequence;  // arming order breaks ties between equal deadlines
+    Timer* timer;
+    bool operator<(const Entry& other) const {
+      return deadline_ns != other.deadline_ns ? deadline_ns < other.deadline_ns
+                                              : sequence < other.sequence;
+    }
+  };
+  std::set<Entry> queue_;
+  int64_t now_ns_ = 0;
+  uint64_t next_sequence_ = 0;
+};
+
+class Timer {
+ public:
+  Timer(Scheduler& scheduler, std::function<void()> on_expiry);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  // Fires once at `deadline_ns` (at once, at the next advance, when it is
+  // already past). Arming an armed timer moves it.
+  void arm(int64_t deadline_ns);
+  void arm_after(int64_t delay_ns) { arm(scheduler_.now_ns() + delay_ns); }
+  void cancel();
+  bool armed() const { return armed_; }
+  int64_t deadline_ns() const { return entry_.deadline_ns; }
+
+ private:
+  friend class Scheduler;
+  Scheduler& scheduler_;
+  std::function<void()> on_expiry_;
+  bool armed_ = false;
+  Scheduler::Entry entry_{};
+};
+
+}  // namespace platform

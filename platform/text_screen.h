@@ -1,0 +1,55 @@
+// The PC's colour text screen as the host sees it: 80 x 25 cells of a
+// character (PC character set) and an attribute, kept in video memory at
+// B800:0000 (two bytes a cell, character first), and the BIOS cursor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class FarMemory;
+
+class TextScreen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  static constexpr uint16_t kSegment = 0xB800;
+
+  explicit TextScreen(FarMemory& memory);
+
+  uint8_t char_at(int row, int col) const;
+  uint8_t attr_at(int row, int col) const;
+  void set_cell(int row, int col, uint8_t ch, uint8_t attr);
+
+  int cursor_row() const;
+  int cursor_col() const;
+  void set_cursor(int row, int col);
+
+  // Bumped by every change of a cell or of the cursor, so that the host
+  // redraws only when something changed.
+  uint64_t version() const { return version_; }
+
+  // A row's characters as raw PC bytes, trailing blanks kept (for tests and
+  // the headless screen dump).
+  std::string row_text(int row) const;
+
+  void clear();  // blanks with attribute 0x07, cursor home
+
+  // BEL written through the BIOS: the host rings the user's bell.
+  void ring() { ++bells_; ++version_; }
+  uint64_t bells() const { return bells_; }
+
+ private:
+  FarMemory& memory_;
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  uint64_t version_ = 0;
+  uint64_t bells_ = 0;
+};
+
+// Unicode for a byte of the PC character set (code page 437), box
+// characters included; 0 and 255 show as a blank.
+char32_t cp437_to_unicode(uint8_t byte);
+
+}  // namespace platform
