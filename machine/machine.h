@@ -78,5 +78,14 @@ void hang_up();
 void modem_puts_paced(const char* text, uint8_t final_byte);
 void modem_putc_paced(uint8_t c);
 
+// The names of the key codes that this build's keyboard produces: rows of a
+// code and a name, ended by a row with code 0.
+struct KeyName {
+  uint8_t code;
+  char name[11];
+};
+extern const KeyName key_names[];
+
 // Start-up: the machine layer's own state back to its values at load.
-void machine_reset_state();
+void machine_reset_state();   // the services, the ring and the Ticker table
+void machine_build_reset();   // the build's own queues and saved vectors

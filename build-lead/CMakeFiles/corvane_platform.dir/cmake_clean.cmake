@@ -1,0 +1,11 @@
+file(REMOVE_RECURSE
+  "CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o"
+  "CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o.d"
+  "libcorvane_platform.a"
+  "libcorvane_platform.pdb"
+)
+
+# Per-language clean rules from dependency scanning.
+foreach(lang CXX)
+  include(CMakeFiles/corvane_platform.dir/cmake_clean_${lang}.cmake OPTIONAL)
+endforeach()
