@@ -44,7 +44,7 @@ constexpr PatchArea shipped_patch_area() {
 // Kept in a section of its own so that it stays one contiguous block that
 // the linker does not merge or drop.
 __attribute__((section(".corvane_patch"), used))
-const volatile PatchArea patch_area = shipped_patch_area();
+volatile PatchArea patch_area = shipped_patch_area();
 
 uint16_t patch_word(uint16_t offset) {
   return uint16_t(patch_area.bytes[offset] | (patch_area.bytes[offset + 1] << 8));

@@ -30,11 +30,12 @@ constexpr uint16_t size = 0x0218;  // the start-up code follows the block
 
 constexpr char kPatchMarker[] = "Corvane Patch Area";
 
-// The block itself, inside the program file.
+// The block itself, inside the program file. The program only reads it;
+// an installer edits the bytes in the file.
 struct PatchArea {
   uint8_t bytes[patch_offset::size];
 };
-extern const volatile PatchArea patch_area;
+extern volatile PatchArea patch_area;
 
 // The 16-bit little-endian word at `offset` of the patch area.
 uint16_t patch_word(uint16_t offset);

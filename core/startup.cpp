@@ -61,7 +61,7 @@ void show_banner() {
 
 }  // namespace
 
-int corvane_main(int argc, char** argv) {
+void start_up(int argc, char** argv) {
   reset_program_state();
   scr_init();
   load_settings();
@@ -88,5 +88,9 @@ int corvane_main(int argc, char** argv) {
   message_shown = 1;
   scr_goto(screen_geometry.last_row, 0);
   input_line[0] = '\0';
+}
+
+int corvane_main(int argc, char** argv) {
+  start_up(argc, argv);
   terminal_main_loop();
 }

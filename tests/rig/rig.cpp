@@ -1,0 +1,122 @@
+#include "rig/rig.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "core/program.h"
+#include "core/settings.h"
+#include "platform/bios_keyboard.h"
+#include "platform/text_screen.h"
+#include "platform/uart8250.h"
+
+namespace rig {
+
+namespace {
+
+constexpr int64_t kCheckEveryNs = 10'000'000;
+
+// The body that run() hands to the machine as its program.
+std::function<void()>* current_body = nullptr;
+
+int body_program(int argc, char** argv) {
+  start_up(argc, argv);
+  (*current_body)();
+  return 0;
+}
+
+std::string make_drive_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-rig-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+}  // namespace
+
+Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_drive_dir()) {
+  platform::PcConfig config;
+  config.clock = platform::ClockMode::fast;
+  config.memory_bytes = options_.memory_bytes;
+  config.com[0] = &com1_;
+  config.com[1] = &com2_;
+  config.drives = {platform::DriveMapping{'C', drive_dir_, options_.drive_size_bytes}};
+  config.current_drive = 'C';
+  config.command_tail = options_.command_tail;
+  machine_ = std::make_unique<platform::PcMachine>(config);
+  for (size_t i = 0; i < sizeof patch_area.bytes; ++i) shipped_patch_area_.push_back(patch_area.bytes[i]);
+  for (auto [offset, value] : options_.patches) {
+    patch_area.bytes[offset] = uint8_t(value);
+    patch_area.bytes[offset + 1] = uint8_t(value >> 8);
+  }
+  com1_.attach(&machine_->uart(0));
+  com2_.attach(&machine_->uart(1));
+}
+
+Rig::~Rig() {
+  machine_.reset();
+  for (size_t i = 0; i < shipped_patch_area_.size(); ++i) patch_area.bytes[i] = shipped_patch_area_[i];
+  std::error_code ignored;
+  if (!drive_dir_.empty()) std::filesystem::remove_all(drive_dir_, ignored);
+}
+
+void Rig::at(double t, std::function<void()> action) { machine_->at(seconds(t), std::move(action)); }
+
+void Rig::type(double t, std::string_view text, double spacing) {
+  for (size_t i = 0; i < text.size(); ++i) key(t + double(i) * spacing, uint8_t(text[i]), 0);
+}
+
+void Rig::key(double t, uint8_t character, uint8_t scan_code) {
+  at(t, [this, character, scan_code] { machine_->keyboard().push_key(character, scan_code); });
+}
+
+void Rig::say(double t, std::string_view bytes) {
+  std::string copy(bytes);
+  at(t, [this, copy] { com1_.say(copy); });
+}
+
+int Rig::boot(double limit) {
+  at(limit, [this] { machine_->power_off(); });
+  return machine_->run(corvane_main);
+}
+
+int Rig::boot_until(std::function<bool()> done, double limit) {
+  auto check = std::make_shared<std::function<void()>>();
+  *check = [this, done, check] {
+    if (done()) {
+      machine_->power_off();
+      return;
+    }
+    machine_->after(kCheckEveryNs, *check);
+  };
+  machine_->after(kCheckEveryNs, *check);
+  int code = boot(limit);
+  *check = nullptr;  // break the self-reference
+  return code;
+}
+
+int Rig::run(std::function<void()> body, double limit) {
+  at(limit, [this] { machine_->power_off(); });
+  current_body = &body;
+  int code = machine_->run(body_program);
+  current_body = nullptr;
+  return code;
+}
+
+std::string Rig::row(int r) const { return machine_->screen().row_text(r); }
+
+std::string Rig::row_trimmed(int r) const {
+  std::string text = row(r);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+bool Rig::screen_shows(std::string_view text) const {
+  for (int r = 0; r < platform::TextScreen::kRows; ++r)
+    if (row(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+double Rig::now() const { return double(machine_->now_ns()) / 1e9; }
+
+}  // namespace rig

@@ -1,0 +1,76 @@
+// A test rig for the program: a freshly booted PC stand-in in the fast
+// clock, scripted peers on both serial ports, a temporary C: drive, keys and
+// line traffic scheduled on the virtual clock, and views of the screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/pc_machine.h"
+#include "rig/scripted_peer.h"
+
+namespace rig {
+
+struct RigOptions {
+  uint32_t memory_bytes = 256 * 1024;
+  std::string command_tail;
+  uint64_t drive_size_bytes = 0;  // 0: the host's free space
+  // Words of the patch area as an installer would have set them in the
+  // program file (offset, value); the shipped bytes come back afterwards.
+  std::vector<std::pair<uint16_t, uint16_t>> patches;
+};
+
+// Seconds of virtual time as the clock's nanoseconds.
+constexpr int64_t seconds(double s) { return int64_t(s * 1e9); }
+
+class Rig {
+ public:
+  explicit Rig(RigOptions options = {});
+  ~Rig();
+
+  platform::PcMachine& machine() { return *machine_; }
+  ScriptedPeer& peer() { return com1_; }   // on COM1
+  ScriptedPeer& peer2() { return com2_; }  // on COM2
+  const std::string& drive_dir() const { return drive_dir_; }
+
+  // Scripting, at a virtual time in seconds since power-on.
+  void at(double t, std::function<void()> action);
+  // Keys typed from time t on, one every `spacing` seconds (the program
+  // reads the keyboard once per timer tick).
+  void type(double t, std::string_view text, double spacing = 0.12);
+  void key(double t, uint8_t character, uint8_t scan_code);
+  // The far end says `bytes` at time t.
+  void say(double t, std::string_view bytes);
+
+  // Boots the program and runs it until it exits or `limit` seconds have
+  // passed, when the machine is switched off. Returns the exit code, or -1
+  // when switched off.
+  int boot(double limit);
+  // Like boot, but ends as soon as `done` holds (checked every 10 ms).
+  int boot_until(std::function<bool()> done, double limit);
+
+  // Runs `body` as the program, after the program's own start-up, then
+  // switches off. For tests of pieces of the program.
+  int run(std::function<void()> body, double limit = 600);
+
+  // The screen as the user sees it.
+  std::string row(int r) const;       // raw PC bytes, 80 of them
+  std::string row_trimmed(int r) const;  // trailing blanks dropped
+  bool screen_shows(std::string_view text) const;
+  double now() const;  // virtual seconds
+
+ private:
+  RigOptions options_;
+  std::vector<uint8_t> shipped_patch_area_;
+  std::string drive_dir_;
+  ScriptedPeer com1_;
+  ScriptedPeer com2_;
+  std::unique_ptr<platform::PcMachine> machine_;
+};
+
+}  // namespace rig

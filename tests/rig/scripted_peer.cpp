@@ -1,0 +1,40 @@
+#include "rig/scripted_peer.h"
+
+#include "platform/uart8250.h"
+
+namespace rig {
+
+void ScriptedPeer::say(std::string_view bytes) {
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  if (uart_) uart_->poll_line();
+}
+
+void ScriptedPeer::send(uint8_t byte) {
+  sent.push_back(char(byte));
+  if (on_byte) on_byte(byte);
+}
+
+int ScriptedPeer::receive() {
+  if (pending_.empty()) return -1;
+  uint8_t byte = pending_.front();
+  pending_.pop_front();
+  return byte;
+}
+
+void ScriptedPeer::set_dtr(bool raised) {
+  dtr = raised;
+  dtr_changes.push_back(raised);
+}
+
+void ScriptedPeer::set_break(bool on) {
+  in_break = on;
+  break_changes.push_back(on);
+  if (on) sent_before_break.push_back(sent.size());
+}
+
+void ScriptedPeer::set_speed(uint32_t bits_per_second) {
+  speed = bits_per_second;
+  speeds.push_back(bits_per_second);
+}
+
+}  // namespace rig

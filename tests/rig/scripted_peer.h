@@ -1,0 +1,54 @@
+// The far end of the serial cable in program-level tests: it records what
+// the program sends and says what the test tells it to, at the line's pace.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line_endpoint.h"
+
+namespace platform {
+class Uart8250;
+}
+
+namespace rig {
+
+class ScriptedPeer : public platform::LineEndpoint {
+ public:
+  // Bytes the far end says; the UART takes them one character time apart.
+  void say(std::string_view bytes);
+  // Called for each byte the program sends (a peer that answers).
+  std::function<void(uint8_t)> on_byte;
+
+  // Everything the program sent, in order; bytes sent while the line was
+  // held in break are not on the line and not here.
+  std::string sent;
+  std::vector<bool> dtr_changes;
+  std::vector<bool> break_changes;
+  std::vector<uint32_t> speeds;
+  // sent.size() at each break start, to see what left before it.
+  std::vector<size_t> sent_before_break;
+  bool dtr = false;
+  bool in_break = false;
+  uint32_t speed = 0;
+  size_t waiting() const { return pending_.size(); }
+
+  // The UART to nudge when there is something new to say.
+  void attach(platform::Uart8250* uart) { uart_ = uart; }
+
+  void send(uint8_t byte) override;
+  int receive() override;
+  void set_dtr(bool raised) override;
+  void set_break(bool on) override;
+  void set_speed(uint32_t bits_per_second) override;
+
+ private:
+  std::deque<uint8_t> pending_;
+  platform::Uart8250* uart_ = nullptr;
+};
+
+}  // namespace rig
