@@ -1,6 +1,7 @@
 #include "core/terminal.h"
 
 #include "core/capture.h"
+#include "core/command_loop.h"
 #include "core/dos.h"
 #include "core/prompt.h"
 #include "core/settings.h"
@@ -9,7 +10,6 @@
 uint16_t message_shown = 0;
 Ticker message_ticker;
 Ticker key_ticker;
-void (*command_loop)() = nullptr;
 
 // The Ctrl-Break checking state that DOS had at start-up.
 extern uint8_t saved_break_check;
@@ -32,11 +32,6 @@ void take_down_message() {
     message_shown = 0;
     screen_repaint(0, 5);
   }
-}
-
-void capture_check_turn() {
-  // Writing the capture buffer out comes with the capture commands; until
-  // a capture file can be opened there is nothing to write.
 }
 
 }  // namespace
@@ -91,7 +86,7 @@ void terminal_main_loop() {
 
   for (;;) {
     take_down_message();
-    capture_check_turn();
+    capture_check();
 
     int key = 0;
     if (ticker_get(key_ticker) > kKeyPollMs) {
@@ -102,7 +97,7 @@ void terminal_main_loop() {
       if (key == settings.command_key) {
         ticker_set(message_ticker, kMessageLifeMs);
         take_down_message();
-        if (command_loop) command_loop();
+        run_command_loop();
         ticker_set(message_ticker, 0);
       } else {
         terminal_key(uint8_t(key));
@@ -118,6 +113,7 @@ void terminal_main_loop() {
 
 void shutdown() {
   const ScreenGeometry& g = screen_geometry;
+  if (capture_on) capture_stop();
   scr_goto(1, 0);
   con_puts("   Returning to DOS");
   scr_clear_eol();

@@ -29,7 +29,3 @@ void read_command_line(int argc, char** argv, char switch_char);
 [[noreturn]] void terminal_main_loop();
 void terminal_key(uint8_t key);
 [[noreturn]] void shutdown();
-
-// What the command loop runs when the command key is typed; terminal mode
-// calls it and returns to the loop afterwards.
-extern void (*command_loop)();
