@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/cpu_api.h"
 
 namespace platform {
 
@@ -20,10 +23,20 @@ class BiosKeyboard {
 
   void reset();
 
-  // Interrupt 16h, functions 00h (read, waiting), 01h (peek, ZF) and 02h.
-  // `wait_for_key` lets time pass and interrupts run until a key is queued.
+  // Interrupt 16h, functions 00h (read, waiting), 01h (peek, ZF) and 02h
+  // (shift flags); 10h..12h act alike. AH is the scan code, AL the
+  // character. `wait_for_key` lets time pass and interrupts run until a
+  // key is queued.
+  void call(cpu::Regs& regs);
+  std::function<void()> wait_for_key;
+
+  // Offset (in segment 0040h) of the next key to read; moves when one is read.
+  uint16_t head() const;
 
  private:
+  uint16_t tail() const;
+  static uint16_t next_slot(uint16_t slot);
+
   FarMemory& memory_;
 };
 

@@ -36,11 +36,22 @@ class TextScreen {
 
   void clear();  // blanks with attribute 0x07, cursor home
 
+  // Moves the rows of the window (top, left)..(bottom, right) up (or down)
+  // by `lines`, blanking the rows that come free with `blank_attr`;
+  // `lines` 0, or as many as the window has rows, blanks the whole window.
+  // The window is cut to the screen.
+  void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t blank_attr);
+  void scroll_down(int top, int left, int bottom, int right, int lines, uint8_t blank_attr);
+
   // BEL written through the BIOS: the host rings the user's bell.
   void ring() { ++bells_; ++version_; }
   uint64_t bells() const { return bells_; }
 
  private:
+  static uint16_t cell_offset(int row, int col) { return uint16_t((row * kColumns + col) * 2); }
+  void copy_row_part(int from_row, int to_row, int left, int right);
+  void blank_row_part(int row, int left, int right, uint8_t attr);
+
   FarMemory& memory_;
   int cursor_row_ = 0;
   int cursor_col_ = 0;

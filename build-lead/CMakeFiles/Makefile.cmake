@@ -68,4 +68,5 @@ set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/corvane_machine_pc.dir/DependInfo.cmake"
   "CMakeFiles/corvane_pc.dir/DependInfo.cmake"
   "CMakeFiles/corvane_patch.dir/DependInfo.cmake"
+  "tests/CMakeFiles/program_tests.dir/DependInfo.cmake"
   )

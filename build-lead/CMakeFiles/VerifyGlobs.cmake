@@ -6,9 +6,11 @@ cmake_policy(SET CMP0009 NEW)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/core/*.cpp")
 set(OLD_GLOB
   "/work/main/core/capture.cpp"
+  "/work/main/core/command_loop.cpp"
   "/work/main/core/dos.cpp"
   "/work/main/core/patch_area.cpp"
   "/work/main/core/prompt.cpp"
+  "/work/main/core/setting_commands.cpp"
   "/work/main/core/settings.cpp"
   "/work/main/core/startup.cpp"
   "/work/main/core/terminal.cpp"
@@ -91,6 +93,11 @@ endif()
 # PROGRAM_TEST_SOURCES at tests/CMakeLists.txt:23 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/program/*.cpp")
 set(OLD_GLOB
+  "/work/main/tests/program/machine_pc_test.cpp"
+  "/work/main/tests/program/patch_tool_test.cpp"
+  "/work/main/tests/program/services_test.cpp"
+  "/work/main/tests/program/startup_test.cpp"
+  "/work/main/tests/program/terminal_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -100,6 +107,8 @@ endif()
 # PROGRAM_TEST_SOURCES at tests/CMakeLists.txt:23 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/rig/*.cpp")
 set(OLD_GLOB
+  "/work/main/tests/rig/rig.cpp"
+  "/work/main/tests/rig/scripted_peer.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -145,6 +154,10 @@ endif()
 # PLATFORM_SOURCES at CMakeLists.txt:21 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/platform/*.cpp")
 set(OLD_GLOB
+  "/work/main/platform/cpu.cpp"
+  "/work/main/platform/cpu_api.cpp"
+  "/work/main/platform/pic8259.cpp"
+  "/work/main/platform/pit8253.cpp"
   "/work/main/platform/scheduler.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")

@@ -7,6 +7,7 @@
 
 #include "core/program.h"
 #include "core/settings.h"
+#include "screen/screen.h"
 #include "platform/bios_keyboard.h"
 #include "platform/text_screen.h"
 #include "platform/uart8250.h"
@@ -115,6 +116,14 @@ bool Rig::screen_shows(std::string_view text) const {
   for (int r = 0; r < platform::TextScreen::kRows; ++r)
     if (row(r).find(text) != std::string::npos) return true;
   return false;
+}
+
+std::string Rig::copy_row(int r) const {
+  const uint8_t* cells = screen_copy_row(uint16_t(r));
+  std::string text(platform::TextScreen::kColumns, ' ');
+  if (cells[0] == 0xFF) return text;
+  for (int c = 0; c < platform::TextScreen::kColumns && cells[c] != 0; ++c) text[c] = char(cells[c]);
+  return text;
 }
 
 double Rig::now() const { return double(machine_->now_ns()) / 1e9; }

@@ -62,6 +62,9 @@ class Rig {
   std::string row(int r) const;       // raw PC bytes, 80 of them
   std::string row_trimmed(int r) const;  // trailing blanks dropped
   bool screen_shows(std::string_view text) const;
+  // Screen row r as a repaint from the screen copy would draw it (empty
+  // cells and unwritten rows as blanks).
+  std::string copy_row(int r) const;
   double now() const;  // virtual seconds
 
  private:

@@ -11,11 +11,16 @@ void ScriptedPeer::say(std::string_view bytes) {
 
 void ScriptedPeer::send(uint8_t byte) {
   sent.push_back(char(byte));
+  if (honours_xon_xoff && (byte & 0x7F) == 0x13) held_by_xoff_ = true;
+  if (honours_xon_xoff && (byte & 0x7F) == 0x11) {
+    held_by_xoff_ = false;
+    if (uart_) uart_->poll_line();
+  }
   if (on_byte) on_byte(byte);
 }
 
 int ScriptedPeer::receive() {
-  if (pending_.empty()) return -1;
+  if (pending_.empty() || held_by_xoff_) return -1;
   uint8_t byte = pending_.front();
   pending_.pop_front();
   return byte;

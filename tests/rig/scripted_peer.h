@@ -32,6 +32,9 @@ class ScriptedPeer : public platform::LineEndpoint {
   std::vector<uint32_t> speeds;
   // sent.size() at each break start, to see what left before it.
   std::vector<size_t> sent_before_break;
+  // When set, the far end stops talking after XOFF until XON, as a host
+  // with flow control does.
+  bool honours_xon_xoff = false;
   bool dtr = false;
   bool in_break = false;
   uint32_t speed = 0;
@@ -48,6 +51,7 @@ class ScriptedPeer : public platform::LineEndpoint {
 
  private:
   std::deque<uint8_t> pending_;
+  bool held_by_xoff_ = false;
   platform::Uart8250* uart_ = nullptr;
 };
 

@@ -90,9 +90,11 @@ corvane_pc_OBJECTS = \
 # External object files for target corvane_pc
 corvane_pc_EXTERNAL_OBJECTS = \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/capture.cpp.o" \
+"/work/main/build-lead/CMakeFiles/corvane_program.dir/core/command_loop.cpp.o" \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/dos.cpp.o" \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/patch_area.cpp.o" \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/prompt.cpp.o" \
+"/work/main/build-lead/CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o" \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/settings.cpp.o" \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/startup.cpp.o" \
 "/work/main/build-lead/CMakeFiles/corvane_program.dir/core/terminal.cpp.o" \
@@ -106,9 +108,11 @@ corvane_pc_EXTERNAL_OBJECTS = \
 
 corvane_pc: CMakeFiles/corvane_pc.dir/apps/corvane_pc.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/capture.cpp.o
+corvane_pc: CMakeFiles/corvane_program.dir/core/command_loop.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/dos.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/patch_area.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/prompt.cpp.o
+corvane_pc: CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/settings.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/startup.cpp.o
 corvane_pc: CMakeFiles/corvane_program.dir/core/terminal.cpp.o

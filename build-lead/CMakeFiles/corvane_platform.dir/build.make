@@ -69,10 +69,66 @@ include CMakeFiles/corvane_platform.dir/progress.make
 # Include the compile flags for this target's objects.
 include CMakeFiles/corvane_platform.dir/flags.make
 
+CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o: CMakeFiles/corvane_platform.dir/flags.make
+CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o: /work/main/platform/cpu.cpp
+CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o: CMakeFiles/corvane_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o -MF CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o.d -o CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o -c /work/main/platform/cpu.cpp
+
+CMakeFiles/corvane_platform.dir/platform/cpu.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/corvane_platform.dir/platform/cpu.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/platform/cpu.cpp > CMakeFiles/corvane_platform.dir/platform/cpu.cpp.i
+
+CMakeFiles/corvane_platform.dir/platform/cpu.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_platform.dir/platform/cpu.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/platform/cpu.cpp -o CMakeFiles/corvane_platform.dir/platform/cpu.cpp.s
+
+CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o: CMakeFiles/corvane_platform.dir/flags.make
+CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o: /work/main/platform/cpu_api.cpp
+CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o: CMakeFiles/corvane_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o -MF CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o.d -o CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o -c /work/main/platform/cpu_api.cpp
+
+CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/platform/cpu_api.cpp > CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.i
+
+CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/platform/cpu_api.cpp -o CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.s
+
+CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o: CMakeFiles/corvane_platform.dir/flags.make
+CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o: /work/main/platform/pic8259.cpp
+CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o: CMakeFiles/corvane_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o -MF CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o.d -o CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o -c /work/main/platform/pic8259.cpp
+
+CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/platform/pic8259.cpp > CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.i
+
+CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/platform/pic8259.cpp -o CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.s
+
+CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o: CMakeFiles/corvane_platform.dir/flags.make
+CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o: /work/main/platform/pit8253.cpp
+CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o: CMakeFiles/corvane_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o -MF CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o.d -o CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o -c /work/main/platform/pit8253.cpp
+
+CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/platform/pit8253.cpp > CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.i
+
+CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/platform/pit8253.cpp -o CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.s
+
 CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o: CMakeFiles/corvane_platform.dir/flags.make
 CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o: /work/main/platform/scheduler.cpp
 CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o: CMakeFiles/corvane_platform.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o -MF CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o.d -o CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o -c /work/main/platform/scheduler.cpp
 
 CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.i: cmake_force
@@ -85,15 +141,23 @@ CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.s: cmake_force
 
 # Object files for target corvane_platform
 corvane_platform_OBJECTS = \
+"CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o" \
+"CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o" \
+"CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o" \
+"CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o" \
 "CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o"
 
 # External object files for target corvane_platform
 corvane_platform_EXTERNAL_OBJECTS =
 
+libcorvane_platform.a: CMakeFiles/corvane_platform.dir/platform/cpu.cpp.o
+libcorvane_platform.a: CMakeFiles/corvane_platform.dir/platform/cpu_api.cpp.o
+libcorvane_platform.a: CMakeFiles/corvane_platform.dir/platform/pic8259.cpp.o
+libcorvane_platform.a: CMakeFiles/corvane_platform.dir/platform/pit8253.cpp.o
 libcorvane_platform.a: CMakeFiles/corvane_platform.dir/platform/scheduler.cpp.o
 libcorvane_platform.a: CMakeFiles/corvane_platform.dir/build.make
 libcorvane_platform.a: CMakeFiles/corvane_platform.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Linking CXX static library libcorvane_platform.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Linking CXX static library libcorvane_platform.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/corvane_platform.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/corvane_platform.dir/link.txt --verbose=$(VERBOSE)
 

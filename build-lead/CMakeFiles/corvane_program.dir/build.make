@@ -83,10 +83,24 @@ CMakeFiles/corvane_program.dir/core/capture.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_program.dir/core/capture.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/core/capture.cpp -o CMakeFiles/corvane_program.dir/core/capture.cpp.s
 
+CMakeFiles/corvane_program.dir/core/command_loop.cpp.o: CMakeFiles/corvane_program.dir/flags.make
+CMakeFiles/corvane_program.dir/core/command_loop.cpp.o: /work/main/core/command_loop.cpp
+CMakeFiles/corvane_program.dir/core/command_loop.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/corvane_program.dir/core/command_loop.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/command_loop.cpp.o -MF CMakeFiles/corvane_program.dir/core/command_loop.cpp.o.d -o CMakeFiles/corvane_program.dir/core/command_loop.cpp.o -c /work/main/core/command_loop.cpp
+
+CMakeFiles/corvane_program.dir/core/command_loop.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/corvane_program.dir/core/command_loop.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/core/command_loop.cpp > CMakeFiles/corvane_program.dir/core/command_loop.cpp.i
+
+CMakeFiles/corvane_program.dir/core/command_loop.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_program.dir/core/command_loop.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/core/command_loop.cpp -o CMakeFiles/corvane_program.dir/core/command_loop.cpp.s
+
 CMakeFiles/corvane_program.dir/core/dos.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/core/dos.cpp.o: /work/main/core/dos.cpp
 CMakeFiles/corvane_program.dir/core/dos.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/corvane_program.dir/core/dos.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/corvane_program.dir/core/dos.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/dos.cpp.o -MF CMakeFiles/corvane_program.dir/core/dos.cpp.o.d -o CMakeFiles/corvane_program.dir/core/dos.cpp.o -c /work/main/core/dos.cpp
 
 CMakeFiles/corvane_program.dir/core/dos.cpp.i: cmake_force
@@ -100,7 +114,7 @@ CMakeFiles/corvane_program.dir/core/dos.cpp.s: cmake_force
 CMakeFiles/corvane_program.dir/core/patch_area.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/core/patch_area.cpp.o: /work/main/core/patch_area.cpp
 CMakeFiles/corvane_program.dir/core/patch_area.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/corvane_program.dir/core/patch_area.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/corvane_program.dir/core/patch_area.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/patch_area.cpp.o -MF CMakeFiles/corvane_program.dir/core/patch_area.cpp.o.d -o CMakeFiles/corvane_program.dir/core/patch_area.cpp.o -c /work/main/core/patch_area.cpp
 
 CMakeFiles/corvane_program.dir/core/patch_area.cpp.i: cmake_force
@@ -114,7 +128,7 @@ CMakeFiles/corvane_program.dir/core/patch_area.cpp.s: cmake_force
 CMakeFiles/corvane_program.dir/core/prompt.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/core/prompt.cpp.o: /work/main/core/prompt.cpp
 CMakeFiles/corvane_program.dir/core/prompt.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/corvane_program.dir/core/prompt.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/corvane_program.dir/core/prompt.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/prompt.cpp.o -MF CMakeFiles/corvane_program.dir/core/prompt.cpp.o.d -o CMakeFiles/corvane_program.dir/core/prompt.cpp.o -c /work/main/core/prompt.cpp
 
 CMakeFiles/corvane_program.dir/core/prompt.cpp.i: cmake_force
@@ -125,10 +139,24 @@ CMakeFiles/corvane_program.dir/core/prompt.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_program.dir/core/prompt.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/core/prompt.cpp -o CMakeFiles/corvane_program.dir/core/prompt.cpp.s
 
+CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o: CMakeFiles/corvane_program.dir/flags.make
+CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o: /work/main/core/setting_commands.cpp
+CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o -MF CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o.d -o CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o -c /work/main/core/setting_commands.cpp
+
+CMakeFiles/corvane_program.dir/core/setting_commands.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/corvane_program.dir/core/setting_commands.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/core/setting_commands.cpp > CMakeFiles/corvane_program.dir/core/setting_commands.cpp.i
+
+CMakeFiles/corvane_program.dir/core/setting_commands.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/corvane_program.dir/core/setting_commands.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/core/setting_commands.cpp -o CMakeFiles/corvane_program.dir/core/setting_commands.cpp.s
+
 CMakeFiles/corvane_program.dir/core/settings.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/core/settings.cpp.o: /work/main/core/settings.cpp
 CMakeFiles/corvane_program.dir/core/settings.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/corvane_program.dir/core/settings.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/corvane_program.dir/core/settings.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/settings.cpp.o -MF CMakeFiles/corvane_program.dir/core/settings.cpp.o.d -o CMakeFiles/corvane_program.dir/core/settings.cpp.o -c /work/main/core/settings.cpp
 
 CMakeFiles/corvane_program.dir/core/settings.cpp.i: cmake_force
@@ -142,7 +170,7 @@ CMakeFiles/corvane_program.dir/core/settings.cpp.s: cmake_force
 CMakeFiles/corvane_program.dir/core/startup.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/core/startup.cpp.o: /work/main/core/startup.cpp
 CMakeFiles/corvane_program.dir/core/startup.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/corvane_program.dir/core/startup.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/corvane_program.dir/core/startup.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/startup.cpp.o -MF CMakeFiles/corvane_program.dir/core/startup.cpp.o.d -o CMakeFiles/corvane_program.dir/core/startup.cpp.o -c /work/main/core/startup.cpp
 
 CMakeFiles/corvane_program.dir/core/startup.cpp.i: cmake_force
@@ -156,7 +184,7 @@ CMakeFiles/corvane_program.dir/core/startup.cpp.s: cmake_force
 CMakeFiles/corvane_program.dir/core/terminal.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/core/terminal.cpp.o: /work/main/core/terminal.cpp
 CMakeFiles/corvane_program.dir/core/terminal.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/corvane_program.dir/core/terminal.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/corvane_program.dir/core/terminal.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/core/terminal.cpp.o -MF CMakeFiles/corvane_program.dir/core/terminal.cpp.o.d -o CMakeFiles/corvane_program.dir/core/terminal.cpp.o -c /work/main/core/terminal.cpp
 
 CMakeFiles/corvane_program.dir/core/terminal.cpp.i: cmake_force
@@ -170,7 +198,7 @@ CMakeFiles/corvane_program.dir/core/terminal.cpp.s: cmake_force
 CMakeFiles/corvane_program.dir/machine/services.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/machine/services.cpp.o: /work/main/machine/services.cpp
 CMakeFiles/corvane_program.dir/machine/services.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/corvane_program.dir/machine/services.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/corvane_program.dir/machine/services.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/machine/services.cpp.o -MF CMakeFiles/corvane_program.dir/machine/services.cpp.o.d -o CMakeFiles/corvane_program.dir/machine/services.cpp.o -c /work/main/machine/services.cpp
 
 CMakeFiles/corvane_program.dir/machine/services.cpp.i: cmake_force
@@ -184,7 +212,7 @@ CMakeFiles/corvane_program.dir/machine/services.cpp.s: cmake_force
 CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o: CMakeFiles/corvane_program.dir/flags.make
 CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o: /work/main/machine/ticker_table.cpp
 CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o: CMakeFiles/corvane_program.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build-lead/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o -MF CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o.d -o CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.o -c /work/main/machine/ticker_table.cpp
 
 CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.i: cmake_force
@@ -196,9 +224,11 @@ CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.s: cmake_force
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/machine/ticker_table.cpp -o CMakeFiles/corvane_program.dir/machine/ticker_table.cpp.s
 
 corvane_program: CMakeFiles/corvane_program.dir/core/capture.cpp.o
+corvane_program: CMakeFiles/corvane_program.dir/core/command_loop.cpp.o
 corvane_program: CMakeFiles/corvane_program.dir/core/dos.cpp.o
 corvane_program: CMakeFiles/corvane_program.dir/core/patch_area.cpp.o
 corvane_program: CMakeFiles/corvane_program.dir/core/prompt.cpp.o
+corvane_program: CMakeFiles/corvane_program.dir/core/setting_commands.cpp.o
 corvane_program: CMakeFiles/corvane_program.dir/core/settings.cpp.o
 corvane_program: CMakeFiles/corvane_program.dir/core/startup.cpp.o
 corvane_program: CMakeFiles/corvane_program.dir/core/terminal.cpp.o

@@ -20,4 +20,10 @@ CMakeFiles/corvane_program.dir/core/capture.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/wchar.h \
  /usr/include/x86_64-linux-gnu/bits/stdint-intn.h \
  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
- /work/main/core/settings.h /work/main/machine/machine.h
+ /usr/include/c++/12/cstring /usr/include/string.h \
+ /usr/lib/gcc/x86_64-linux-gnu/12/include/stddef.h \
+ /usr/include/x86_64-linux-gnu/bits/types/locale_t.h \
+ /usr/include/x86_64-linux-gnu/bits/types/__locale_t.h \
+ /usr/include/strings.h /work/main/core/dos.h /work/main/core/prompt.h \
+ /work/main/core/settings.h /work/main/core/terminal.h \
+ /work/main/machine/machine.h

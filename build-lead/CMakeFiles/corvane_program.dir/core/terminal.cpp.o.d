@@ -21,5 +21,6 @@ CMakeFiles/corvane_program.dir/core/terminal.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/stdint-intn.h \
  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
  /work/main/machine/machine.h /work/main/core/capture.h \
- /work/main/core/dos.h /work/main/core/prompt.h \
- /work/main/core/settings.h /work/main/screen/screen.h
+ /work/main/core/command_loop.h /work/main/core/dos.h \
+ /work/main/core/prompt.h /work/main/core/settings.h \
+ /work/main/screen/screen.h

@@ -1,0 +1,31 @@
+#include "host/host_wait.h"
+
+#include <poll.h>
+
+#include <ctime>
+#include <vector>
+
+namespace host {
+
+int64_t host_now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+short wait_for_input(int64_t timeout_ns, const int* fds, int fd_count, int extra_fd) {
+  std::vector<pollfd> set;
+  set.reserve(size_t(fd_count) + 1);
+  if (extra_fd >= 0) set.push_back(pollfd{extra_fd, POLLIN, 0});
+  for (int i = 0; i < fd_count; ++i) {
+    if (fds[i] >= 0) set.push_back(pollfd{fds[i], POLLIN, 0});
+  }
+  if (timeout_ns < 0) timeout_ns = 0;
+  constexpr int64_t kMaxWaitNs = 3600LL * 1'000'000'000;
+  if (timeout_ns > kMaxWaitNs) timeout_ns = kMaxWaitNs;
+  timespec timeout{time_t(timeout_ns / 1'000'000'000), long(timeout_ns % 1'000'000'000)};
+  if (ppoll(set.data(), nfds_t(set.size()), &timeout, nullptr) <= 0) return 0;
+  return extra_fd >= 0 ? set[0].revents : 0;
+}
+
+}  // namespace host

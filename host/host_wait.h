@@ -1,0 +1,17 @@
+// The host side's one way of sleeping: poll() on a set of descriptors for
+// at most a time in nanoseconds, returning early when one is ready or a
+// signal arrives.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// Monotonic host time in nanoseconds.
+int64_t host_now_ns();
+
+// Waits on `fds` (plus `extra_fd` unless -1) for input; returns the
+// poll revents of `extra_fd` (0 when it is not ready or -1).
+short wait_for_input(int64_t timeout_ns, const int* fds, int fd_count, int extra_fd);
+
+}  // namespace host

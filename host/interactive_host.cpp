@@ -1,0 +1,74 @@
+#include "host/interactive_host.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "host/host_wait.h"
+#include "host/stop_signals.h"
+#include "host/terminal_display.h"
+#include "platform/bios_keyboard.h"
+#include "platform/pc_machine.h"
+#include "platform/text_screen.h"
+
+namespace host {
+
+InteractiveHost::InteractiveHost(TerminalDisplay& display, HostKey host_key)
+    : display_(display), host_key_code_(curses_code_of(host_key)) {}
+
+void InteractiveHost::power_off() {
+  if (powered_off_) return;
+  powered_off_ = true;
+  machine_->power_off();
+}
+
+void InteractiveHost::take_keys() {
+  int key = 0;
+  bool is_function_key = false;
+  while (display_.next_key(key, is_function_key)) {
+    if (is_function_key && key == host_key_code_) {
+      power_off();
+    } else if (is_function_key && key == KEY_RESIZE) {
+      display_.resized(machine_->screen());
+      drawn_version_ = machine_->screen().version();
+    } else if (auto pc = pc_key_from_curses(key, is_function_key)) {
+      machine_->keyboard().push_key(pc->character, pc->scan_code);
+    }
+  }
+}
+
+int64_t InteractiveHost::refresh() {
+  platform::TextScreen& screen = machine_->screen();
+  // A bell rings once per BEL, at most a few at a time.
+  const uint64_t bells = screen.bells();
+  for (uint64_t i = 0; i < std::min<uint64_t>(bells - bells_rung_, 3); ++i) display_.bell();
+  bells_rung_ = bells;
+
+  if (screen.version() == drawn_version_) return 0;
+  const int64_t now = host_now_ns();
+  const int64_t due = last_frame_ns_ + kFramePeriodNs;
+  if (now < due) return due - now;
+  drawn_version_ = screen.version();
+  last_frame_ns_ = now;
+  display_.draw(screen);
+  return 0;
+}
+
+void InteractiveHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
+  if (machine_ == nullptr) return;
+  if (stop_requested()) power_off();
+  take_keys();
+  const int64_t redraw_in = refresh();
+  if (timeout_ns <= 0 || powered_off_) return;
+  const int64_t wait_ns = redraw_in > 0 ? std::min(timeout_ns, redraw_in) : timeout_ns;
+  const short terminal = wait_for_input(wait_ns, fds, fd_count, STDIN_FILENO);
+  // The terminal hung up: nobody is left to see the screen or type.
+  if (terminal & (POLLHUP | POLLERR | POLLNVAL)) power_off();
+  if (stop_requested()) power_off();
+  take_keys();
+  refresh();
+}
+
+}  // namespace host

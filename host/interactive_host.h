@@ -1,0 +1,50 @@
+// The host side of an interactive run: the user's keys go to the machine's
+// keyboard, the machine's screen and bell to the user's terminal, and an
+// idle machine sleeps until a key, line input or its next event. The host
+// key, a termination signal or the terminal going away power the machine
+// off.
+#pragma once
+
+#include <cstdint>
+
+#include "host/key_map.h"
+#include "platform/host_hooks.h"
+
+namespace platform {
+class PcMachine;
+}
+
+namespace host {
+
+class TerminalDisplay;
+
+class InteractiveHost : public platform::HostHooks {
+ public:
+  InteractiveHost(TerminalDisplay& display, HostKey host_key);
+
+  // The machine whose keyboard and screen this host serves.
+  void attach(platform::PcMachine& machine) { machine_ = &machine; }
+
+  void service(int64_t timeout_ns, const int* fds, int fd_count) override;
+
+ private:
+  // The terminal is redrawn at most this often, so a stream of output
+  // costs one frame per period rather than one per character.
+  static constexpr int64_t kFramePeriodNs = 15'000'000;
+
+  void take_keys();
+  void power_off();
+  // Redraws when the screen changed and a frame period has passed; returns
+  // how long until a pending redraw is due (0 when none is pending).
+  int64_t refresh();
+
+  TerminalDisplay& display_;
+  platform::PcMachine* machine_ = nullptr;
+  int host_key_code_;
+  uint64_t drawn_version_ = ~uint64_t{0};
+  uint64_t bells_rung_ = 0;
+  int64_t last_frame_ns_ = 0;
+  bool powered_off_ = false;
+};
+
+}  // namespace host

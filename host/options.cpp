@@ -1,0 +1,216 @@
+#include "host/options.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace host {
+namespace {
+
+using platform::DriveMapping;
+
+// The largest memory a PC program could have been left: 640K less DOS.
+constexpr uint64_t kMaxMemoryBytes = 640 * 1024;
+
+bool is_directory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+DriveMapping parse_drive(const std::string& value) {
+  // L:DIR[,SIZE]
+  if (value.size() < 3 || !std::isalpha(uint8_t(value[0])) || value[1] != ':') {
+    throw OptionError("--drive wants L:DIR[,SIZE], not '" + value + "'");
+  }
+  DriveMapping drive;
+  drive.letter = char(std::toupper(uint8_t(value[0])));
+  std::string dir = value.substr(2);
+  const size_t comma = dir.rfind(',');
+  if (comma != std::string::npos) {
+    const std::string size_text = dir.substr(comma + 1);
+    const auto size = parse_size(size_text);
+    if (!size) throw OptionError("--drive: bad size '" + size_text + "' (like 360K, 10M, 1200000)");
+    drive.size_bytes = *size;
+    dir.erase(comma);
+  }
+  if (dir.empty()) throw OptionError("--drive " + std::string(1, drive.letter) + ": needs a directory");
+  if (!is_directory(dir)) {
+    throw OptionError("--drive " + std::string(1, drive.letter) + ": '" + dir + "' is not a directory");
+  }
+  drive.host_dir = dir;
+  return drive;
+}
+
+uint32_t parse_memory(const std::string& value) {
+  const auto bytes = parse_size(value);
+  if (!bytes || *bytes > kMaxMemoryBytes) {
+    throw OptionError("--memory wants a size from 1 to 655360 bytes (like 64K), not '" + value + "'");
+  }
+  return uint32_t(*bytes);
+}
+
+template <typename T>
+T choose(const std::string& option, const std::string& value,
+         std::initializer_list<std::pair<std::string_view, T>> choices) {
+  std::string names;
+  for (const auto& [name, result] : choices) {
+    if (value == name) return result;
+    names += names.empty() ? "" : "|";
+    names += name;
+  }
+  throw OptionError(option + " wants " + names + ", not '" + value + "'");
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& working_dir) : working_dir_(working_dir) {}
+
+  void option(const std::string& arg) {
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool has_value = eq != std::string::npos;
+    const std::string value = has_value ? arg.substr(eq + 1) : "";
+    auto needs_value = [&] {
+      if (!has_value || value.empty()) throw OptionError(name + " needs a value (" + name + "=...)");
+    };
+    auto no_value = [&] {
+      if (has_value) throw OptionError(name + " takes no value");
+    };
+    if (name == "--com1" || name == "--com2") {
+      needs_value();
+      options_.com[name == "--com2"] = value;
+    } else if (name == "--com1-stderr" || name == "--com2-stderr") {
+      needs_value();
+      options_.com_stderr[name == "--com2-stderr"] = value;
+    } else if (name == "--drive") {
+      needs_value();
+      add_drive(parse_drive(value));
+    } else if (name == "--clock") {
+      options_.clock = choose<platform::ClockMode>(
+          name, value, {{"real", platform::ClockMode::real}, {"fast", platform::ClockMode::fast}});
+    } else if (name == "--memory") {
+      needs_value();
+      options_.memory_bytes = parse_memory(value);
+    } else if (name == "--pace") {
+      options_.paced = choose<bool>(name, value, {{"on", true}, {"off", false}});
+    } else if (name == "--headless") {
+      no_value();
+      options_.headless = true;
+    } else if (name == "--keys") {
+      needs_value();
+      options_.keys_file = value;
+    } else if (name == "--dump") {
+      needs_value();
+      options_.dump_file = value;
+    } else if (name == "--host-key") {
+      options_.host_key = choose<HostKey>(name, value, {{"F11", HostKey::F11}, {"F12", HostKey::F12}});
+    } else if (name == "--help") {
+      no_value();
+      options_.help = true;
+    } else {
+      throw OptionError("unknown option " + name + " (see --help)");
+    }
+  }
+
+  void tail_word(const std::string& word) {
+    if (!options_.command_tail.empty()) options_.command_tail += ' ';
+    options_.command_tail += word;
+  }
+
+  HostOptions finish() {
+    if (options_.help) return options_;
+    if (options_.headless && options_.keys_file.empty()) {
+      throw OptionError("--headless needs a key script (--keys=FILE)");
+    }
+    if (!options_.headless && !options_.keys_file.empty()) {
+      throw OptionError("--keys is for --headless runs");
+    }
+    const bool has_c = std::any_of(options_.drives.begin(), options_.drives.end(),
+                                   [](const DriveMapping& d) { return d.letter == 'C'; });
+    if (!has_c) options_.drives.insert(options_.drives.begin(), DriveMapping{'C', working_dir_, 0});
+    return options_;
+  }
+
+ private:
+  void add_drive(const DriveMapping& drive) {
+    for (const DriveMapping& known : options_.drives) {
+      if (known.letter == drive.letter) {
+        throw OptionError("--drive " + std::string(1, drive.letter) + ": given twice");
+      }
+    }
+    options_.drives.push_back(drive);
+  }
+
+  std::string working_dir_;
+  HostOptions options_;
+};
+
+}  // namespace
+
+std::optional<uint64_t> parse_size(const std::string& text) {
+  if (text.empty() || !std::isdigit(uint8_t(text[0]))) return std::nullopt;
+  uint64_t value = 0;
+  size_t i = 0;
+  for (; i < text.size() && std::isdigit(uint8_t(text[i])); ++i) {
+    value = value * 10 + uint64_t(text[i] - '0');
+    if (value > (uint64_t{1} << 40)) return std::nullopt;
+  }
+  const std::string suffix = text.substr(i);
+  if (suffix == "K" || suffix == "k") {
+    value *= 1024;
+  } else if (suffix == "M" || suffix == "m") {
+    value *= 1024 * 1024;
+  } else if (!suffix.empty()) {
+    return std::nullopt;
+  }
+  if (value == 0) return std::nullopt;
+  return value;
+}
+
+HostOptions parse_options(int argc, const char* const* argv, const std::string& working_dir) {
+  Parser parser(working_dir);
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_ended && arg == "--") {
+      options_ended = true;  // everything after "--" is the command tail
+    } else if (!options_ended && arg.rfind("--", 0) == 0) {
+      parser.option(arg);
+    } else {
+      parser.tail_word(arg);
+    }
+  }
+  return parser.finish();
+}
+
+const char* usage_text() {
+  return
+      "Usage: corvane_pc [OPTION]... [DOS COMMAND TAIL]...\n"
+      "Runs Corvane on an IBM PC stand-in in this terminal.\n"
+      "Arguments that do not start with -- go to the program (e.g. /2 for COM2).\n"
+      "\n"
+      "Serial lines (SPEC: exec:CMD, tcp:HOST:PORT, telnet:HOST:PORT, tty:DEVICE, loop):\n"
+      "  --com1=SPEC          COM1's cable (default: exec:$SHELL, the user's shell)\n"
+      "  --com2=SPEC          COM2's cable (default: none)\n"
+      "  --com1-stderr=FILE   standard error of COM1's exec: command goes to FILE\n"
+      "  --com2-stderr=FILE   the same for COM2\n"
+      "  --pace=on|off        off: received bytes are not held to the line speed\n"
+      "\n"
+      "Machine:\n"
+      "  --drive=L:DIR[,SIZE] DOS drive L: is host directory DIR, at most SIZE bytes\n"
+      "                       (like 360K, 10M); C: is the working directory unless given\n"
+      "  --clock=real|fast    real (default) follows the host clock; fast skips idle time\n"
+      "  --memory=BYTES       memory left for the program's buffers (like 64K)\n"
+      "\n"
+      "Running:\n"
+      "  --host-key=F11|F12   the key that ends the run at once (default F12)\n"
+      "  --headless           no terminal; keys come from --keys\n"
+      "  --keys=FILE          key script: type TEXT, key NAME, wait SECONDS,\n"
+      "                       wait-for TEXT [SECONDS], quit; # starts a comment\n"
+      "  --dump=FILE          write the screen to FILE (UTF-8) at exit\n"
+      "  --help               this text\n";
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+// The command line of corvane_pc. Options start with "--" and belong to the
+// host side; every other argument is part of the DOS command tail that the
+// program itself reads (joined with single spaces), as after "corvane_pc /2".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/key_map.h"
+#include "platform/pc_machine.h"
+
+namespace host {
+
+struct HostOptions {
+  // Line endpoint specs of COM1 and COM2; empty when not given.
+  std::string com[2];
+  // Where the standard error of an exec: command goes; empty: nowhere.
+  std::string com_stderr[2];
+  std::vector<platform::DriveMapping> drives;  // C: is always among them
+  platform::ClockMode clock = platform::ClockMode::real;
+  std::optional<uint32_t> memory_bytes;  // nothing: the machine's default
+  bool paced = true;
+  bool headless = false;
+  std::string keys_file;
+  std::string dump_file;
+  HostKey host_key = HostKey::F12;
+  bool help = false;
+  std::string command_tail;
+};
+
+// A bad command line; the message is one line without the program's name.
+class OptionError : public std::runtime_error {
+ public:
+  explicit OptionError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses argv[1..argc-1]. `working_dir` is C:'s directory unless --drive
+// maps C: elsewhere. Drive directories are checked to exist.
+HostOptions parse_options(int argc, const char* const* argv,
+                          const std::string& working_dir = ".");
+
+// "360K", "10M", "1200000" as bytes; nothing when malformed or zero.
+std::optional<uint64_t> parse_size(const std::string& text);
+
+const char* usage_text();
+
+}  // namespace host

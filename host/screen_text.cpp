@@ -1,0 +1,52 @@
+#include "host/screen_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "host/host_error.h"
+#include "host/utf8.h"
+#include "platform/text_screen.h"
+
+namespace host {
+
+using platform::TextScreen;
+
+std::string screen_row_utf8(const TextScreen& screen, int row) {
+  std::string out;
+  for (int col = 0; col < TextScreen::kColumns; ++col) {
+    append_utf8(out, platform::cp437_to_unicode(screen.char_at(row, col)));
+  }
+  return out;
+}
+
+bool screen_shows(const TextScreen& screen, std::string_view text) {
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    if (screen_row_utf8(screen, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string screen_dump_text(const TextScreen& screen) {
+  std::string out;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    std::string line = screen_row_utf8(screen, row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+void write_screen_dump(const TextScreen& screen, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) {
+    file << screen_dump_text(screen);
+    file.close();
+  }
+  if (!file) {
+    throw HostError("cannot write the screen dump " + path + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// The machine's screen as UTF-8 text: what a headless script waits for and
+// what the screen dump at exit holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+class TextScreen;
+}
+
+namespace host {
+
+// One row, all 80 cells, in Unicode (the PC character set's glyphs).
+std::string screen_row_utf8(const platform::TextScreen& screen, int row);
+
+// True when `text` (UTF-8) appears within one row of the screen.
+bool screen_shows(const platform::TextScreen& screen, std::string_view text);
+
+// The 25 rows, trailing blanks dropped, each ended by a newline.
+std::string screen_dump_text(const platform::TextScreen& screen);
+
+// Writes the dump to `path`; HostError when the file cannot be written.
+void write_screen_dump(const platform::TextScreen& screen, const std::string& path);
+
+}  // namespace host

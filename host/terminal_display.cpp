@@ -1,0 +1,154 @@
+#include "host/terminal_display.h"
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "host/host_error.h"
+#include "host/pc_attributes.h"
+#include "platform/text_screen.h"
+
+namespace host {
+namespace {
+
+using platform::TextScreen;
+
+constexpr int kEscDelayMs = 25;
+constexpr char kTooSmall[] = "Terminal too small: 80x25 needed";
+
+// Colour pair for a foreground and background in curses' numbering.
+short pair_of(TermColour fg, TermColour bg) {
+  return short(1 + int(fg) * 8 + int(bg));
+}
+
+}  // namespace
+
+void TerminalDisplay::check_terminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw HostError("standard input and output must be a terminal (or use --headless)");
+  }
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
+      (size.ws_row < TextScreen::kRows || size.ws_col < TextScreen::kColumns)) {
+    throw HostError("the terminal is " + std::to_string(size.ws_col) + "x" +
+                    std::to_string(size.ws_row) + "; 80x25 is needed");
+  }
+}
+
+TerminalDisplay::TerminalDisplay() {
+  std::setlocale(LC_ALL, "");
+  set_escdelay(kEscDelayMs);
+  if (initscr() == nullptr) throw HostError("cannot initialise the terminal");
+  active_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  init_colours();
+  too_small_ = !fits();
+  if (too_small_) show_too_small();
+}
+
+TerminalDisplay::~TerminalDisplay() { restore(); }
+
+void TerminalDisplay::restore() {
+  if (!active_) return;
+  active_ = false;
+  curs_set(1);
+  endwin();
+}
+
+void TerminalDisplay::init_colours() {
+  if (!has_colors() || start_color() == ERR) return;
+  use_default_colors();
+  if (COLORS < 8 || COLOR_PAIRS < 65) return;
+  for (int fg = 0; fg < 8; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      init_pair(pair_of(TermColour(fg), TermColour(bg)), short(fg), short(bg));
+    }
+  }
+  colour_ = true;
+}
+
+bool TerminalDisplay::fits() const {
+  return LINES >= TextScreen::kRows && COLS >= TextScreen::kColumns;
+}
+
+void TerminalDisplay::show_too_small() {
+  erase();
+  curs_set(0);
+  const int len = int(std::strlen(kTooSmall));
+  const int col = COLS > len ? (COLS - len) / 2 : 0;
+  mvaddnstr(LINES / 2, col, kTooSmall, COLS);
+  refresh();
+}
+
+void TerminalDisplay::draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
+  const CellStyle style = style_of_attribute(attr, colour_);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) attrs |= A_BOLD;
+  if (style.reverse) attrs |= A_REVERSE;
+  const short pair = style.default_colours ? 0 : pair_of(style.foreground, style.background);
+  wchar_t glyph[2] = {wchar_t(platform::cp437_to_unicode(ch)), 0};
+  cchar_t cell;
+  setcchar(&cell, glyph, attrs, pair, nullptr);
+  mvadd_wch(row, col, &cell);
+}
+
+void TerminalDisplay::draw(const TextScreen& screen) {
+  if (!active_ || too_small_) return;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    for (int col = 0; col < TextScreen::kColumns; ++col) {
+      const uint8_t ch = screen.char_at(row, col);
+      const uint8_t attr = screen.attr_at(row, col);
+      const uint16_t cell = uint16_t(attr << 8 | ch);
+      uint16_t& shown = shown_[row * TextScreen::kColumns + col];
+      if (shown_valid_ && shown == cell) continue;
+      shown = cell;
+      draw_cell(row, col, ch, attr);
+    }
+  }
+  shown_valid_ = true;
+  const int row = screen.cursor_row();
+  const int col = screen.cursor_col();
+  if (row >= 0 && row < TextScreen::kRows && col >= 0 && col < TextScreen::kColumns) {
+    move(row, col);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void TerminalDisplay::resized(const TextScreen& screen) {
+  if (!active_) return;
+  too_small_ = !fits();
+  if (too_small_) {
+    show_too_small();
+    return;
+  }
+  erase();
+  shown_valid_ = false;
+  draw(screen);
+}
+
+void TerminalDisplay::bell() {
+  if (active_) beep();
+}
+
+bool TerminalDisplay::next_key(int& key, bool& is_function_key) {
+  if (!active_) return false;
+  wint_t wide = 0;
+  const int kind = get_wch(&wide);
+  if (kind == ERR) return false;
+  key = int(wide);
+  is_function_key = kind == KEY_CODE_YES;
+  return true;
+}
+
+}  // namespace host

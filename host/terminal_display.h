@@ -1,0 +1,59 @@
+// The machine's 80 x 25 text screen in the user's terminal, through
+// ncursesw: PC glyphs as Unicode, attributes as colours, bold and reverse,
+// the cursor at the BIOS cursor. Also the terminal's keys, as curses
+// decodes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+class TextScreen;
+}
+
+namespace host {
+
+class TerminalDisplay {
+ public:
+  // Checks, before anything is changed, that standard input and output are
+  // a terminal of at least 80 x 25; HostError otherwise.
+  static void check_terminal();
+
+  // Takes the terminal over: raw keys, no echo, keypad decoding.
+  TerminalDisplay();
+  ~TerminalDisplay();
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  // Gives the terminal back as it was; safe to call more than once.
+  void restore();
+
+  // Shows what changed on `screen` since the last call.
+  void draw(const platform::TextScreen& screen);
+
+  // The terminal changed size: redraw everything, or show that it is too
+  // small.
+  void resized(const platform::TextScreen& screen);
+
+  void bell();
+
+  // The next key the terminal has sent, without waiting. False when none.
+  bool next_key(int& key, bool& is_function_key);
+
+ private:
+  static constexpr int kCells = 80 * 25;
+  void init_colours();
+  void draw_cell(int row, int col, uint8_t ch, uint8_t attr);
+  void show_too_small();
+  bool fits() const;
+
+  bool active_ = false;
+  bool colour_ = false;
+  bool too_small_ = false;
+  // What the terminal shows, so that only changed cells are sent. A cell
+  // with shown_valid_ false is drawn whatever it holds.
+  std::array<uint16_t, kCells> shown_{};
+  bool shown_valid_ = false;
+};
+
+}  // namespace host

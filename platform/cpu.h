@@ -1,0 +1,129 @@
+// The CPU model behind the cpu:: calls. It does not execute instructions;
+// it keeps what an 8086 program can observe around its own code:
+//
+//  - the interrupt flag (IF);
+//  - the vector table at 0000:0000 (four bytes a vector, offset first),
+//    kept in the machine's FarMemory where the program reads and writes it;
+//  - a code table that maps far addresses to routines: the program's
+//    interrupt routines get addresses in the program code segment, the
+//    firmware's (BIOS, DOS) live in segment F000;
+//  - hardware interrupt delivery: at every platform call made with IF set,
+//    the interrupt controller is asked for a request; its vector's routine
+//    runs with IF clear, and IF is set again after it (the IRET).
+//
+// Every platform call is bracketed by begin_call() and end_call(). Between
+// them the clock moves on and interrupts are delivered; a call that fired
+// no event, delivered no interrupt and changed nothing counts as idle, and
+// after kIdleCalls idle calls in a row the machine is told to idle.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/cpu_api.h"
+
+namespace platform {
+
+class CpuBus;
+class FarMemory;
+
+class Cpu {
+ public:
+  using Routine = std::function<void(cpu::Regs&)>;
+
+  static constexpr uint16_t kProgramCodeSegment = 0x1000;
+  static constexpr uint16_t kFirmwareSegment = 0xF000;
+  static constexpr uint16_t kFirmwareFirstOffset = 0xE000;
+  static constexpr uint16_t kRoutineSpacing = 0x10;
+  static constexpr int kIdleCalls = 64;
+
+  Cpu(FarMemory& memory, CpuBus& bus);
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  // Power-on: IF clear, code table empty, idle count zero.
+  void reset();
+
+  // The CPU that the cpu:: calls act on on this thread, nullptr when no
+  // machine is running. MadeCurrent sets it for its lifetime.
+  static Cpu* current();
+  class MadeCurrent {
+   public:
+    explicit MadeCurrent(Cpu& cpu);
+    ~MadeCurrent();
+    MadeCurrent(const MadeCurrent&) = delete;
+    MadeCurrent& operator=(const MadeCurrent&) = delete;
+
+   private:
+    Cpu* previous_ = nullptr;
+  };
+
+  FarMemory& memory() { return memory_; }
+
+  // The code table.
+  cpu::FarPtr add_firmware_routine(Routine routine);
+  cpu::FarPtr routine_address(cpu::InterruptRoutine routine);
+
+  // The vector table.
+  cpu::FarPtr vector(uint8_t number) const;
+  void set_vector(uint8_t number, cpu::FarPtr target);
+
+  // The flags register as far as the model keeps it.
+  bool interrupt_flag() const { return interrupt_flag_; }
+  void set_interrupt_flag(bool enabled) { interrupt_flag_ = enabled; }
+  uint16_t flags() const;
+
+  // Runs the routine at `target`; IF is whatever it is now. A target with
+  // no routine is a MachineFault.
+  void call_far(cpu::FarPtr target, cpu::Regs& regs);
+  // PUSHF; CALL FAR; the routine's IRET restores IF.
+  void chain(cpu::FarPtr target, cpu::Regs& regs);
+  // INT n: the vector's routine with IF clear; afterwards the flags are
+  // those at the INT but for carry and zero, which the routine returns.
+  void software_interrupt(uint8_t number, cpu::Regs& regs);
+  // While IF is set, runs the handler of every request the interrupt
+  // controller hands over.
+  void deliver_interrupts();
+
+  // Port access with the idle bookkeeping: a write counts as a change when
+  // the value differs from the last one written to that port, a read when
+  // it differs from the last one read from it.
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  // The bracket around each platform call.
+  void begin_call();
+  void end_call();
+  // The current call did something (firmware output, a DOS call, a memory
+  // write that changed a byte).
+  void mark_work() { work_ = true; }
+  // One turn of a firmware routine that waits (interrupt 16h reading a key):
+  // with interrupts enabled, time passes and, when nothing happened, the
+  // machine idles at once.
+  void wait_turn();
+
+  uint64_t interrupts_delivered() const { return interrupts_delivered_; }
+
+ private:
+  static uint32_t linear(cpu::FarPtr address);
+  void run_hardware_interrupt(uint8_t number);
+
+  FarMemory& memory_;
+  CpuBus& bus_;
+  bool interrupt_flag_ = false;
+  std::unordered_map<uint32_t, Routine> code_;
+  std::map<cpu::InterruptRoutine, cpu::FarPtr> program_routines_;
+  uint16_t next_program_offset_ = kRoutineSpacing;
+  uint16_t next_firmware_offset_ = kFirmwareFirstOffset;
+  bool work_ = false;
+  int idle_calls_ = 0;
+  uint64_t interrupts_delivered_ = 0;
+  static constexpr int kNoValueYet = -1;
+  std::vector<int16_t> last_written_;  // per port
+  std::vector<int16_t> last_read_;     // per port
+};
+
+}  // namespace platform

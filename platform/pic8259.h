@@ -1,0 +1,63 @@
+// The 8259A programmable interrupt controller, one chip as on the PC/XT.
+// The machine maps it at ports 0x20 (offset 0) and 0x21 (offset 1).
+//
+// Requests are edge-triggered: a rising edge on a line latches its bit in
+// the request register (IRR) until the CPU acknowledges it. Priorities are
+// fixed, line 0 highest. A request is passed to the CPU only when it is
+// unmasked (IMR) and no request of equal or higher priority is in service
+// (ISR). The CPU's acknowledge moves the bit from IRR to ISR; an end of
+// interrupt command clears it again.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Pic8259 {
+ public:
+  static constexpr int kLines = 8;
+  // As the PC BIOS leaves it: timer (0), keyboard (1) and diskette (6)
+  // enabled, the others masked; vectors 08h..0Fh.
+  static constexpr uint8_t kBiosMask = 0xBC;
+  static constexpr uint8_t kBiosVectorBase = 0x08;
+
+  Pic8259() { reset(); }
+
+  uint8_t read(int offset);
+  void write(int offset, uint8_t value);
+  void reset();
+
+  // The request lines.
+  void raise(int line);
+  void lower(int line);
+  void set_line(int line, bool high) { high ? raise(line) : lower(line); }
+
+  // INTA: the vector of the request to deliver now, its bit moved from IRR
+  // to ISR; -1 when none may be delivered.
+  int acknowledge();
+  // The line acknowledge() would hand over, -1 when none.
+  int deliverable_line() const;
+
+  uint8_t irr() const { return irr_; }
+  uint8_t isr() const { return isr_; }
+  uint8_t imr() const { return imr_; }
+  uint8_t vector_base() const { return vector_base_; }
+
+ private:
+  enum class InitStep { none, icw2, icw3, icw4 };
+  void write_command(uint8_t value);
+  void write_data(uint8_t value);
+  void end_of_interrupt(uint8_t value);
+
+  uint8_t irr_ = 0;
+  uint8_t isr_ = 0;
+  uint8_t imr_ = 0;
+  uint8_t lines_ = 0;  // current level of each request line
+  uint8_t vector_base_ = 0;
+  bool read_isr_ = false;  // OCW3 read select: ISR, else IRR
+  bool single_ = true;     // ICW1: no cascade, so no ICW3
+  bool expect_icw4_ = false;
+  InitStep init_step_ = InitStep::none;
+};
+
+}  // namespace platform
