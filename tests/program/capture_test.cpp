@@ -45,10 +45,10 @@ TEST(Capture, PlusNameAppendsAndPlainNameReplaces) {
     rig.say(3.0, "hello\r\n");
     rig.type(3.5, std::string(kEsc) + "s");
     std::string started, stopped;
-    rig.at(2.9, [&] { started = rig.row(1).substr(3, 25); });
+    rig.at(2.9, [&] { started = rig.row(1).substr(3, 26); });
     rig.at(4.5, [&] { stopped = rig.row(1).substr(3, 23); });
     rig.boot(5);
-    EXPECT_EQ(started, "Now saving text in OLD.LO") << c.answer;
+    EXPECT_EQ(started, "Now saving text in OLD.LOG") << c.answer;
     EXPECT_EQ(stopped, "Text collection stopped") << c.answer;
     EXPECT_EQ(read_file(fs::path(rig.drive_dir()) / "old.log"), c.file) << c.answer;
     EXPECT_EQ(files_in(rig.drive_dir()), 1) << "the name matched the existing file";
@@ -66,8 +66,8 @@ TEST(Capture, SteadyStreamSendsXoffOnceAndXonAfterTheWrite) {
   rig.type(1.0, std::string(kEsc) + "c");
   rig.type(1.5, "steady.txt\r");
   rig.say(3.0, stream);
-  rig.type(8.0, std::string(kEsc) + "s");
-  rig.boot(9);
+  rig.type(9.0, std::string(kEsc) + "s");
+  rig.boot(10);
   const std::string& sent = rig.peer().sent;
   const size_t xoff = sent.find('\x13'), xon = sent.find('\x11');
   ASSERT_NE(xoff, std::string::npos);
