@@ -34,7 +34,7 @@ wait_for() {
 keys() { tmux -L "$server" send-keys -t corvane "$@"; }
 
 tmux -L "$server" new-session -d -s corvane -x 100 -y 30 "bash --norc --noprofile"
-keys "stty -g > before.txt; $exe --com1=exec:'PS1=remote\\$\\  bash --norc --noprofile'; echo \"exit=\$?\" > exit.txt; stty -g > after.txt" Enter
+keys "stty -g > before.txt; $exe --com1=exec:'bash --norc --noprofile'; echo \"exit=\$?\" > exit.txt; stty -g > after.txt" Enter
 
 wait_for "Type ESCape for Menu"
 keys Escape
