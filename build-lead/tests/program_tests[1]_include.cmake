@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build-lead/tests/program_tests[1]_tests.cmake")
-  include("/work/main/build-lead/tests/program_tests[1]_tests.cmake")
-else()
-  add_test(program_tests_NOT_BUILT program_tests_NOT_BUILT)
-endif()
