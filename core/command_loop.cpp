@@ -7,6 +7,7 @@
 #include "core/terminal.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
+#include "xmodem/transfer_commands.h"
 
 uint16_t restore_row = 0;
 
@@ -100,6 +101,13 @@ void clear_screen() {
   show_message("Screen Cleared");
 }
 
+// The text and Kermit transfers have commands of their own; every other
+// mode uses the XMODEM family's.
+bool own_transfer_commands() {
+  return settings.transfer_mode == uint16_t(TransferMode::ASCII) ||
+         settings.transfer_mode == uint16_t(TransferMode::Kermit);
+}
+
 void send_command_key() {
   con_puts("VESK command key sent");
   message_shown = 1;
@@ -125,6 +133,8 @@ int dispatch_command(int key) {
     case 'i': terminal_type_command(); return 1;
     case 'v': parity_command(); return 1;
     case 'n': transfer_mode_command(); return 1;
+    case 't': if (own_transfer_commands()) return 0; xmodem_transmit_command(""); return 1;
+    case 'r': if (own_transfer_commands()) return 0; xmodem_receive_command(""); return 1;
     case 'x': message_shown = 1; con_puts("Disconnect"); hang_up(); return 1;
     case '-': message_shown = 1; con_puts("*LINE BREAK*"); send_break(); return 1;
     case '!': clear_screen(); return 1;

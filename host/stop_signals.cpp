@@ -1,6 +1,7 @@
 #include "host/stop_signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace host {
 namespace {

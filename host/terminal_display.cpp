@@ -20,10 +20,13 @@ using platform::TextScreen;
 constexpr int kEscDelayMs = 25;
 constexpr char kTooSmall[] = "Terminal too small: 80x25 needed";
 
-// Colour pair for a foreground and background in curses' numbering.
-short pair_of(TermColour fg, TermColour bg) {
-  return short(1 + int(fg) * 8 + int(bg));
+// Light grey on black and black on light grey are shown in the terminal's
+// own colours; each of the other 62 pairs of the eight colours gets a curses
+// colour pair, so that an 8-colour terminal with 64 pairs has enough.
+constexpr bool uses_default_colours(int fg, int bg) {
+  return (fg == COLOR_WHITE && bg == COLOR_BLACK) || (fg == COLOR_BLACK && bg == COLOR_WHITE);
 }
+constexpr int kPairsNeeded = 62;
 
 }  // namespace
 
@@ -49,6 +52,7 @@ TerminalDisplay::TerminalDisplay() {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
+  define_cursor_keys();
   init_colours();
   too_small_ = !fits();
   if (too_small_) show_too_small();
@@ -63,13 +67,34 @@ void TerminalDisplay::restore() {
   endwin();
 }
 
+// Terminals send the cursor keys in two forms (ESC [ A in cursor mode,
+// ESC O A in application mode) whatever their terminfo entry names; both
+// are known, so the keys work on terminals that ignore the keypad mode.
+void TerminalDisplay::define_cursor_keys() {
+  const struct {
+    const char* sequence;
+    int key;
+  } keys[] = {
+      {"\x1b[A", KEY_UP},   {"\x1b[B", KEY_DOWN}, {"\x1b[C", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},
+      {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},  {"\x1bOA", KEY_UP},    {"\x1bOB", KEY_DOWN},
+      {"\x1bOC", KEY_RIGHT}, {"\x1bOD", KEY_LEFT}, {"\x1bOH", KEY_HOME},  {"\x1bOF", KEY_END},
+      {"\x1b[1~", KEY_HOME}, {"\x1b[4~", KEY_END},
+  };
+  for (const auto& k : keys) {
+    if (key_defined(k.sequence) <= 0) define_key(k.sequence, k.key);
+  }
+}
+
 void TerminalDisplay::init_colours() {
   if (!has_colors() || start_color() == ERR) return;
   use_default_colors();
-  if (COLORS < 8 || COLOR_PAIRS < 65) return;
+  if (COLORS < 8 || COLOR_PAIRS <= kPairsNeeded) return;
+  short next = 1;
   for (int fg = 0; fg < 8; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
-      init_pair(pair_of(TermColour(fg), TermColour(bg)), short(fg), short(bg));
+      if (uses_default_colours(fg, bg)) continue;
+      init_pair(next, short(fg), short(bg));
+      pairs_[fg][bg] = next++;
     }
   }
   colour_ = true;
@@ -93,7 +118,8 @@ void TerminalDisplay::draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;
   if (style.reverse) attrs |= A_REVERSE;
-  const short pair = style.default_colours ? 0 : pair_of(style.foreground, style.background);
+  const short pair =
+      style.default_colours ? 0 : pairs_[int(style.foreground)][int(style.background)];
   wchar_t glyph[2] = {wchar_t(platform::cp437_to_unicode(ch)), 0};
   cchar_t cell;
   setcchar(&cell, glyph, attrs, pair, nullptr);

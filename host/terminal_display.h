@@ -42,6 +42,7 @@ class TerminalDisplay {
 
  private:
   static constexpr int kCells = 80 * 25;
+  void define_cursor_keys();
   void init_colours();
   void draw_cell(int row, int col, uint8_t ch, uint8_t attr);
   void show_too_small();
@@ -49,6 +50,7 @@ class TerminalDisplay {
 
   bool active_ = false;
   bool colour_ = false;
+  short pairs_[8][8] = {};  // curses colour pair of each foreground, background
   bool too_small_ = false;
   // What the terminal shows, so that only changed cells are sent. A cell
   // with shown_valid_ false is drawn whatever it holds.

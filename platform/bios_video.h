@@ -14,6 +14,7 @@ class BiosVideo {
 
   // Interrupt 10h, function in AH.
   void call(cpu::Regs& regs);
+  void reset() { cursor_shape_ = kPowerOnCursorShape; }
 
  private:
   void set_mode(cpu::Regs& regs);
@@ -28,8 +29,11 @@ class BiosVideo {
   void get_mode(cpu::Regs& regs);
   void next_line();
 
+  // Start line 6, end line 7: the colour card's underline cursor.
+  static constexpr uint16_t kPowerOnCursorShape = 0x0607;
+
   TextScreen& screen_;
-  uint16_t cursor_shape_ = 0x0607;  // start line 6, end line 7: the colour card's underline
+  uint16_t cursor_shape_ = kPowerOnCursorShape;
 };
 
 }  // namespace platform

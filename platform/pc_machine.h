@@ -68,8 +68,12 @@ class PcMachine {
 
   // Boots the machine (power-on state of every device, BIOS and DOS
   // installed) and runs the program until it exits through DOS or the
-  // machine is powered off. Returns the exit code, or -1 after power_off.
+  // machine is powered off. Returns the exit code, or -1 after power_off,
+  // or kMachineFaultExitCode when the machine met a fatal error
+  // (fault_message() says which).
   int run(ProgramMain program);
+  static constexpr int kMachineFaultExitCode = -2;
+  const std::string& fault_message() const;
 
   // The program stops at its next platform call. Callable from events,
   // host hooks and endpoints.

@@ -1,6 +1,21 @@
 // The 8250 UART. The machine's assembly maps its eight registers onto a base
 // port; the model knows offsets only. Characters take 10 bit times of the
 // programmed divisor (start, 8 data, stop) on the line in both directions.
+//
+// Line timing follows the line control register (5 to 8 data bits, parity,
+// 1, 1.5 or 2 stop bits); 8N1 gives the 10 bit times above. A divisor of 0
+// (the power-on value) counts as 65,536, the slowest rate the 16-bit divider
+// can make. Consecutive characters are timed from one origin on the 115,200 Hz
+// clock, so a long run of them never drifts from the exact line rate.
+//
+// The endpoint hears the line speed when the program closes the divisor
+// latch (clears line control bit 7) after changing it, so that the two byte
+// writes of a new divisor reach it as one speed; a divisor of 0 is never
+// reported. A character that is on the wire at any moment while break is on
+// is not delivered. An endpoint that paces itself hands over bytes that have
+// already spent their character time on a real wire: each lands in the
+// receive buffer at once, and the receiver then stays busy for one character
+// time, so a burst from the host comes in no faster than the programmed rate.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +41,8 @@ class Uart8250 {
   void reset();  // power-on values
 
   // The cable. nullptr: nothing attached (bytes sent are lost, none come).
+  // The new endpoint hears only later changes of speed, DTR, RTS and break,
+  // not the state at the moment it is connected.
   void connect(LineEndpoint* endpoint);
 
   // The interrupt output as wired on a PC: raised only while OUT2 is set
@@ -42,6 +59,8 @@ class Uart8250 {
   uint8_t line_control() const;
   uint8_t modem_control() const;
   uint8_t interrupt_enable() const;
+  // dtr, rts, out2 and in_break are the output pins, forced inactive (and
+  // the line marking) while the loop-back bit is set, as the 8250 does.
   bool dtr() const;
   bool rts() const;
   bool out2() const;
@@ -52,7 +71,80 @@ class Uart8250 {
   struct State;
 
  private:
-  // implementation-defined members
+  // Where consecutive characters of one direction are timed from: the wire
+  // has been busy since origin_ns for half_ticks half periods of the
+  // 115,200 Hz clock (halves make 1.5 stop bits exact).
+  struct LinePace {
+    int64_t origin_ns = 0;
+    uint64_t half_ticks = 0;
+    int64_t end_ns = -1;  // when the last character timed from here ends
+  };
+
+  uint8_t read_receive_buffer();
+  uint8_t read_line_status();
+  uint8_t read_identification();
+  uint8_t read_modem_status();
+  void write_interrupt_enable(uint8_t value);
+  void write_line_control(uint8_t value);
+  void write_modem_control(uint8_t value);
+
+  // Transmitter: holding register -> shift register -> endpoint.
+  void write_holding(uint8_t value);
+  void load_shift_register();
+  void finish_transmit();
+
+  // Receiver: endpoint -> (one character time) -> receive buffer.
+  void start_receive();
+  void finish_receive();
+  void land(uint8_t byte);
+
+  bool loop() const { return (mcr_ & 0x10) != 0; }
+  bool holding_empty() const { return !holding_full_; }
+  uint8_t modem_inputs() const;
+  uint8_t data_mask() const;
+  uint64_t character_half_ticks() const;
+  int64_t next_character_end(LinePace& pace);
+  void report_speed();
+  void update_outputs();
+  int pending_interrupt() const;  // the IIR value
+  void update_irq();
+
+  Scheduler& scheduler_;
+  Timer transmit_timer_;
+  Timer receive_timer_;
+  LineEndpoint* endpoint_ = nullptr;
+
+  // Registers.
+  uint8_t receive_buffer_ = 0;
+  uint8_t holding_ = 0;
+  uint8_t shift_ = 0;
+  uint8_t ier_ = 0;
+  uint8_t lcr_ = 0;
+  uint8_t mcr_ = 0;
+  uint8_t scratch_ = 0;
+  uint8_t divisor_low_ = 0;
+  uint8_t divisor_high_ = 0;
+  uint8_t modem_deltas_ = 0;  // MSR bits 0-3, cleared by reading it
+
+  // Conditions.
+  bool data_ready_ = false;
+  bool overrun_ = false;
+  bool holding_full_ = false;
+  bool shift_full_ = false;
+  bool shift_cut_by_break_ = false;
+  bool holding_empty_pending_ = false;  // the THR-empty interrupt condition
+  bool receiving_ = false;              // a byte is being shifted in
+  uint8_t receive_shift_ = 0;
+  LinePace transmit_pace_;
+  LinePace receive_pace_;
+  uint64_t overruns_ = 0;
+
+  // Outputs as last driven.
+  bool irq_level_ = false;
+  bool line_dtr_ = false;
+  bool line_rts_ = false;
+  bool line_break_ = false;
+  uint32_t reported_bps_ = 0;
 };
 
 }  // namespace platform

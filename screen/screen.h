@@ -38,3 +38,6 @@ void erase_to_eol(uint16_t row, uint16_t col);
 void region_scroll_up(uint16_t top, uint16_t bottom, bool with_screen);
 void region_scroll_down(uint16_t top, uint16_t bottom);
 void pad_to_cursor();
+// LF, VT and FF: one row down in the same column, scrolling the region at
+// its bottom margin.
+void line_feed();

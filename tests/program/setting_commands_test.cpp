@@ -5,6 +5,7 @@
 
 #include "core/setting_commands.h"
 #include "core/settings.h"
+#include "machine/machine.h"
 #include "rig/rig.h"
 
 namespace {

@@ -45,7 +45,7 @@ Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_dri
   config.current_drive = 'C';
   config.command_tail = options_.command_tail;
   machine_ = std::make_unique<platform::PcMachine>(config);
-  for (size_t i = 0; i < sizeof patch_area.bytes; ++i) shipped_patch_area_.push_back(patch_area.bytes[i]);
+  for (size_t i = 0; i < sizeof patch_area.bytes; ++i) shipped_patch_area_.push_back(uint8_t(patch_area.bytes[i]));
   for (auto [offset, value] : options_.patches) {
     patch_area.bytes[offset] = uint8_t(value);
     patch_area.bytes[offset + 1] = uint8_t(value >> 8);

@@ -1,0 +1,77 @@
+#!/bin/sh
+# Idle CPU of corvane_pc in the real clock: the program sits in terminal
+# mode on a quiet line, and we measure the processor time the corvane_pc
+# process itself uses over a window of wall time (utime + stime from
+# /proc/PID/stat). Two runs: headless (a key script that only waits) and
+# interactive (in a detached tmux session of 80x25, ended with the host
+# key). The goal is under 2% of one core for each.
+#
+#   bench/idle_cpu.sh [SECONDS]     default 10
+#
+# BUILD_DIR (default build-bench under the project root) is configured and
+# built when corvane_pc is missing or stale.
+set -eu
+
+seconds=${1:-10}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+program=$build/corvane_pc
+
+if [ ! -d "$build" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j8 --target corvane_pc >/dev/null
+
+work=$(mktemp -d)
+session=corvane-idle-$$
+cleanup() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+ticks_per_second=$(getconf CLK_TCK)
+
+# utime + stime of a process, in clock ticks (fields 14 and 15; the command
+# name in field 2 has no blanks here).
+cpu_ticks() {
+  awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+now_ms() {
+  date +%s%3N
+}
+
+# Samples PID's CPU over the window: the first and last second are left out
+# so that start-up and shutdown do not count.
+measure() {
+  label=$1
+  pid=$2
+  window=$3
+  sleep 1
+  start_ticks=$(cpu_ticks "$pid")
+  start_ms=$(now_ms)
+  sleep "$window"
+  end_ticks=$(cpu_ticks "$pid")
+  end_ms=$(now_ms)
+  awk -v label="$label" -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" \
+      -v ms="$((end_ms - start_ms))" \
+      'BEGIN { printf "%-12s idle CPU: %.2f%% of one core\n", label, 100 * t / hz / (ms / 1000) }'
+}
+
+window=$((seconds - 2))
+[ "$window" -ge 1 ] || window=1
+
+# Headless: the script waits, then the end of the script powers off.
+printf 'wait %s\n' "$seconds" > "$work/idle.keys"
+"$program" --headless --keys="$work/idle.keys" --com1=loop --drive=C:"$work" &
+headless_pid=$!
+measure headless "$headless_pid" "$window"
+wait "$headless_pid"
+
+# Interactive: the real terminal code path, in a tmux pane of 80x25.
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "cd '$work' && exec '$program' --com1=loop"
+pane_pid=$(tmux list-panes -t "$session" -F '#{pane_pid}')
+measure interactive "$pane_pid" "$window"
+tmux send-keys -t "$session" F12

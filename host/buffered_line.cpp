@@ -1,0 +1,135 @@
+#include "host/buffered_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+BufferedLine::BufferedLine(bool paced) : paced_(paced) {
+  if (!paced_) always_ready_fd_ = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+BufferedLine::~BufferedLine() {
+  detach_fd();
+  if (always_ready_fd_ >= 0) close(always_ready_fd_);
+}
+
+void BufferedLine::attach_fd(int fd, bool connect_pending) {
+  detach_fd();
+  fd_ = fd;
+  connect_pending_ = connect_pending;
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  struct stat info {};
+  is_socket_ = fstat(fd_, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+void BufferedLine::detach_fd() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  connect_pending_ = false;
+  outbox_.clear();
+  inbox_.clear();
+}
+
+void BufferedLine::gone() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  connect_pending_ = false;
+  outbox_.clear();
+  far_end_gone();
+}
+
+void BufferedLine::decode(const uint8_t* data, size_t size) {
+  inbox_.insert(inbox_.end(), data, data + size);
+}
+
+void BufferedLine::encode(uint8_t byte, std::string& out) { out += char(byte); }
+
+void BufferedLine::answer(const std::string& bytes) {
+  if (fd_ >= 0 && outbox_.size() < kMaxQueued) outbox_ += bytes;
+}
+
+bool BufferedLine::connection_ready() {
+  if (fd_ < 0) return false;
+  if (!connect_pending_) return true;
+  pollfd p{fd_, POLLOUT, 0};
+  if (poll(&p, 1, 0) <= 0) return false;  // still connecting
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+    gone();  // the connection failed: the line stays silent
+    return false;
+  }
+  connect_pending_ = false;
+  return true;
+}
+
+void BufferedLine::flush() {
+  while (!outbox_.empty() && connection_ready()) {
+    // send() on a socket, so that a peer that has gone raises no SIGPIPE.
+    const ssize_t written = is_socket_
+        ? ::send(fd_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+        : ::write(fd_, outbox_.data(), outbox_.size());
+    if (written > 0) {
+      outbox_.erase(0, size_t(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return;
+    } else {
+      gone();
+      return;
+    }
+  }
+}
+
+void BufferedLine::fill() {
+  if (!inbox_.empty() || !connection_ready()) return;
+  uint8_t block[4096];
+  const size_t want = paced_ ? 1 : sizeof block;
+  // A protocol byte may decode to nothing; keep reading until a line byte
+  // comes or nothing is left.
+  while (inbox_.empty() && fd_ >= 0) {
+    const ssize_t n = ::read(fd_, block, want);
+    if (n > 0) {
+      decode(block, size_t(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return;
+    } else {
+      gone();  // end of file, or EIO from a pty whose command has exited
+      return;
+    }
+  }
+}
+
+void BufferedLine::send(uint8_t byte) {
+  if (fd_ < 0) return;  // no one on the line: the byte is lost
+  if (outbox_.size() < kMaxQueued) encode(byte, outbox_);
+  flush();
+}
+
+int BufferedLine::receive() {
+  flush();
+  fill();
+  if (!outbox_.empty()) flush();  // answers a protocol gave while reading
+  if (inbox_.empty()) return -1;
+  const uint8_t byte = inbox_.front();
+  inbox_.pop_front();
+  return byte;
+}
+
+int BufferedLine::poll_fd() const {
+  if (!inbox_.empty() && always_ready_fd_ >= 0) return always_ready_fd_;
+  return fd_;
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+// The common half of the endpoints backed by a descriptor (a pty, a socket,
+// a serial device): output is queued and written without blocking on every
+// send and receive call, so a slow far end never stalls the machine; input
+// is read without waiting. When the far end goes away (the command exited,
+// the peer closed) the descriptor is closed and the line goes quiet:
+// receive() returns -1 and poll_fd() -1.
+//
+// Paced lines read one byte per receive call, so the descriptor's
+// readiness tells the truth about what is waiting (the kernel holds the
+// rest). Lines that pace themselves read in blocks and, while bytes of a
+// block are waiting, offer an always-ready descriptor so that an idle
+// machine does not sleep on them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/line_endpoint.h"
+
+namespace host {
+
+class BufferedLine : public platform::LineEndpoint {
+ public:
+  explicit BufferedLine(bool paced);
+  ~BufferedLine() override;
+  BufferedLine(const BufferedLine&) = delete;
+  BufferedLine& operator=(const BufferedLine&) = delete;
+
+  void send(uint8_t byte) override;
+  int receive() override;
+  int poll_fd() const override;
+  bool paces_itself() const override { return !paced_; }
+
+  bool connected() const { return fd_ >= 0; }
+
+ protected:
+  // Takes ownership of `fd` (made non-blocking and close-on-exec). With
+  // `connect_pending`, a non-blocking connect() is still under way.
+  void attach_fd(int fd, bool connect_pending = false);
+  // Closes the descriptor; what was queued either way is dropped.
+  void detach_fd();
+  int fd() const { return fd_; }
+
+  // Bytes from the descriptor, to be turned into line bytes with deliver()
+  // and, for a protocol, answers with answer().
+  virtual void decode(const uint8_t* data, size_t size);
+  // A line byte as it goes out on the descriptor.
+  virtual void encode(uint8_t byte, std::string& out);
+  // The far end went away on its own (the descriptor is already closed).
+  virtual void far_end_gone() {}
+
+  void deliver(uint8_t byte) { inbox_.push_back(byte); }
+  void answer(const std::string& bytes);
+
+ private:
+  // More than this waiting for a far end that does not read is dropped.
+  static constexpr size_t kMaxQueued = 1 << 20;
+
+  bool connection_ready();
+  void flush();
+  void fill();
+  void gone();
+
+  bool paced_;
+  int fd_ = -1;
+  bool connect_pending_ = false;
+  bool is_socket_ = false;
+  int always_ready_fd_ = -1;
+  std::string outbox_;
+  std::deque<uint8_t> inbox_;
+};
+
+}  // namespace host

@@ -1,0 +1,164 @@
+#include "host/endpoint_exec.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <set>
+#include <vector>
+#include <sstream>
+
+#include "host/host_error.h"
+
+namespace host {
+namespace {
+
+constexpr unsigned short kRows = 25;
+constexpr unsigned short kColumns = 80;
+
+// Words that the shell itself understands: nothing to look for on PATH.
+const std::set<std::string>& shell_words() {
+  static const std::set<std::string> words = {
+      ".", ":", "[", "alias", "bg", "break", "case", "cd", "command", "continue",
+      "echo", "eval", "exec", "exit", "export", "false", "fg", "for", "getopts",
+      "hash", "if", "jobs", "kill", "local", "printf", "pwd", "read", "readonly",
+      "return", "set", "shift", "test", "times", "trap", "true", "type", "ulimit",
+      "umask", "unalias", "unset", "until", "wait", "while", "{", "(", "!"};
+  return words;
+}
+
+bool runnable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+[[noreturn]] void run_child(const std::string& command, int stderr_fd, int status_fd) {
+  // Dispositions the host set (SIGPIPE ignored) are not the command's.
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (stderr_fd >= 0) dup2(stderr_fd, STDERR_FILENO);
+  setenv("TERM", "vt102", 1);
+  setenv("LINES", "25", 1);
+  setenv("COLUMNS", "80", 1);
+  execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+  const int error = errno;
+  (void)!write(status_fd, &error, sizeof error);
+  _exit(127);
+}
+
+}  // namespace
+
+void check_command_runnable(const std::string& command) {
+  std::istringstream words(command);
+  std::string first;
+  words >> first;
+  if (first.empty()) throw HostError("exec: needs a command");
+  // Shell syntax, variables and assignments are for the shell to judge.
+  if (first.find_first_of("=$`'\"\\;|&<>(){}*?") != std::string::npos) return;
+  if (shell_words().count(first)) return;
+  if (first.find('/') != std::string::npos) {
+    if (!runnable(first)) throw HostError("exec: cannot run " + first + ": " + std::strerror(errno));
+    return;
+  }
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (runnable((dir.empty() ? "." : dir) + "/" + first)) return;
+  }
+  throw HostError("exec: command not found: " + first);
+}
+
+ExecEndpoint::ExecEndpoint(ExecSettings settings)
+    : BufferedLine(settings.paced), settings_(std::move(settings)) {
+  check_command_runnable(settings_.command);
+  if (!settings_.stderr_path.empty()) {
+    stderr_fd_ = open(settings_.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (stderr_fd_ < 0) {
+      throw HostError("cannot write " + settings_.stderr_path + ": " + std::strerror(errno));
+    }
+  }
+  start();
+  if (!connected()) {
+    if (stderr_fd_ >= 0) close(stderr_fd_);
+    throw HostError("exec: cannot start " + settings_.command);
+  }
+}
+
+ExecEndpoint::~ExecEndpoint() {
+  hang_up();
+  if (stderr_fd_ >= 0) close(stderr_fd_);
+}
+
+void ExecEndpoint::start() {
+  // The child reports a failed exec through a pipe that a successful exec
+  // closes.
+  int status_pipe[2];
+  if (pipe2(status_pipe, O_CLOEXEC) != 0) return;
+  termios raw{};
+  cfmakeraw(&raw);
+  cfsetspeed(&raw, B9600);
+  winsize size{kRows, kColumns, 0, 0};
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  if (pid == 0) run_child(settings_.command, stderr_fd_, status_pipe[1]);
+  close(status_pipe[1]);
+  if (pid < 0) {
+    close(status_pipe[0]);
+    return;
+  }
+  int exec_error = 0;
+  ssize_t n;
+  do {
+    n = read(status_pipe[0], &exec_error, sizeof exec_error);
+  } while (n < 0 && errno == EINTR);
+  close(status_pipe[0]);
+  child_ = pid;
+  hung_up_ = false;
+  if (n > 0) {
+    close(master);
+    reap();
+    return;
+  }
+  attach_fd(master);
+}
+
+void ExecEndpoint::hang_up() {
+  if (child_ > 0) {
+    kill(-child_, SIGHUP);
+    kill(-child_, SIGCONT);  // a stopped job must wake to see the hang-up
+  }
+  detach_fd();
+  reap();
+  if (child_ > 0) hung_up_children_.push_back(child_);
+  child_ = -1;
+}
+
+void ExecEndpoint::reap() {
+  if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) != 0) child_ = -1;
+  // Commands hung up earlier that took their time to end.
+  std::erase_if(hung_up_children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+void ExecEndpoint::far_end_gone() { reap(); }
+
+void ExecEndpoint::set_dtr(bool raised) {
+  if (raised) {
+    // The first raise is the program opening the line on the command that
+    // has been running since start-up; later ones follow a hang-up.
+    if (dtr_raised_once_ && hung_up_ && !connected()) start();
+    hung_up_ = false;
+    dtr_raised_once_ = true;
+  } else if (dtr_raised_once_ && !hung_up_) {
+    hung_up_ = true;
+    hang_up();
+  }
+}
+
+}  // namespace host

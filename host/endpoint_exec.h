@@ -1,0 +1,54 @@
+// A command on a pseudo-terminal at the far end of the line, as if the
+// serial cable went to a host's terminal port: the command runs under
+// /bin/sh -c with TERM=vt102 on a raw 25 x 80 pty. Dropping DTR hangs up
+// (SIGHUP to the command's process group, the pty closed); raising it
+// again starts the command anew. A command that exits leaves the line
+// quiet.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "host/buffered_line.h"
+
+namespace host {
+
+struct ExecSettings {
+  std::string command;
+  std::string stderr_path;  // empty: the command's stderr is the pty too
+  bool paced = true;
+};
+
+class ExecEndpoint : public BufferedLine {
+ public:
+  // Starts the command; HostError when it cannot be started.
+  explicit ExecEndpoint(ExecSettings settings);
+  ~ExecEndpoint() override;
+
+  void set_dtr(bool raised) override;
+
+  pid_t child() const { return child_; }
+
+ protected:
+  void far_end_gone() override;
+
+ private:
+  void start();
+  void hang_up();
+  void reap();
+
+  ExecSettings settings_;
+  int stderr_fd_ = -1;
+  pid_t child_ = -1;
+  std::vector<pid_t> hung_up_children_;
+  bool dtr_raised_once_ = false;  // the program has opened the line
+  bool hung_up_ = false;          // DTR dropped since the command started
+};
+
+// HostError when the command's first word names no program that can be
+// run (a typing error in --com1=exec:...). Shell syntax is left to the shell.
+void check_command_runnable(const std::string& command);
+
+}  // namespace host

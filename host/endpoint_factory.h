@@ -1,0 +1,24 @@
+// Line endpoints from their specs on the command line:
+//   exec:CMD  tcp:HOST:PORT  telnet:HOST:PORT  tty:DEVICE  loop
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/line_endpoint.h"
+
+namespace host {
+
+struct EndpointSettings {
+  bool paced = true;        // received bytes held to the line's speed
+  std::string stderr_path;  // exec: where the command's stderr goes
+};
+
+// Opens, connects or starts the endpoint; HostError when it cannot.
+std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& spec,
+                                                      const EndpointSettings& settings);
+
+// The line when none is given: the user's shell ($SHELL, else /bin/sh).
+std::string default_line_spec();
+
+}  // namespace host

@@ -1,0 +1,121 @@
+#include "host/endpoint_socket.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_error.h"
+
+namespace host {
+namespace {
+
+constexpr int kConnectWaitMs = 10'000;
+
+// Waits for a non-blocking connect to finish; 0 or the errno it failed with.
+int finish_connect(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = poll(&p, 1, kConnectWaitMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) return ETIMEDOUT;
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+  return error;
+}
+
+}  // namespace
+
+void split_host_port(const std::string& text, std::string& host, std::string& port) {
+  size_t colon;
+  if (!text.empty() && text[0] == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+      throw HostError("'" + text + "' is not [ADDRESS]:PORT");
+    }
+    host = text.substr(1, close - 1);
+    colon = close + 1;
+  } else {
+    colon = text.rfind(':');
+    if (colon == std::string::npos) throw HostError("'" + text + "' is not HOST:PORT");
+    host = text.substr(0, colon);
+  }
+  port = text.substr(colon + 1);
+  if (host.empty() || port.empty()) throw HostError("'" + text + "' is not HOST:PORT");
+}
+
+SocketEndpoint::SocketEndpoint(SocketSettings settings)
+    : BufferedLine(settings.paced), settings_(std::move(settings)) {
+  std::string error;
+  if (!connect_now(true, &error)) {
+    throw HostError("cannot connect to " + settings_.host + ":" + settings_.port + ": " + error);
+  }
+}
+
+bool SocketEndpoint::connect_now(bool wait, std::string* error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* addresses = nullptr;
+  const int found = getaddrinfo(settings_.host.c_str(), settings_.port.c_str(), &hints, &addresses);
+  if (found != 0) {
+    if (error) *error = gai_strerror(found);
+    return false;
+  }
+  bool connected = false;
+  for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    int result = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+    if (result == EINPROGRESS && wait) result = finish_connect(fd);
+    if (result == 0 || result == EINPROGRESS) {
+      codec_.reset();
+      attach_fd(fd, result == EINPROGRESS);
+      connected = true;
+    } else {
+      if (error) *error = std::strerror(result);
+      close(fd);
+    }
+  }
+  freeaddrinfo(addresses);
+  return connected;
+}
+
+void SocketEndpoint::set_dtr(bool raised) {
+  if (raised) {
+    if (dtr_raised_once_ && hung_up_ && !connected()) connect_now(false, nullptr);
+    hung_up_ = false;
+    dtr_raised_once_ = true;
+  } else if (dtr_raised_once_ && !hung_up_) {
+    hung_up_ = true;
+    detach_fd();
+  }
+}
+
+void SocketEndpoint::decode(const uint8_t* data, size_t size) {
+  if (!settings_.telnet) return BufferedLine::decode(data, size);
+  std::string line;
+  std::string reply;
+  for (size_t i = 0; i < size; ++i) codec_.decode(data[i], line, reply);
+  for (char c : line) deliver(uint8_t(c));
+  if (!reply.empty()) answer(reply);
+}
+
+void SocketEndpoint::encode(uint8_t byte, std::string& out) {
+  if (settings_.telnet) {
+    TelnetCodec::encode(byte, out);
+  } else {
+    out += char(byte);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,81 @@
+#include "host/headless_host.h"
+
+#include <algorithm>
+
+#include "host/host_wait.h"
+#include "host/screen_text.h"
+#include "host/stop_signals.h"
+#include "platform/bios_keyboard.h"
+#include "platform/pc_machine.h"
+#include "platform/text_screen.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+void HeadlessHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
+  if (machine_ == nullptr || finished_) return;
+  // Events armed before the machine boots would not survive its power-on,
+  // so the script starts at the first service call of the running machine.
+  if (!started_) {
+    started_ = true;
+    advance();
+  }
+  if (stop_requested()) finish("stopped by a signal");
+  if (timeout_ns > 0 && !finished_) wait_for_input(timeout_ns, fds, fd_count, -1);
+}
+
+void HeadlessHost::resume_after(int64_t delay_ns) {
+  machine_->after(delay_ns, [this] { advance(); });
+}
+
+void HeadlessHost::finish(std::string failure) {
+  if (finished_) return;
+  finished_ = true;
+  failure_ = std::move(failure);
+  machine_->power_off();
+}
+
+void HeadlessHost::advance() {
+  while (!finished_) {
+    if (step_ >= steps_.size()) return finish("");
+    const ScriptStep& step = steps_[step_];
+    const int64_t now = machine_->now_ns();
+    switch (step.kind) {
+      case ScriptStep::Kind::keys:
+        if (key_ < step.keys.size()) {
+          if (machine_->keyboard().empty()) {
+            machine_->keyboard().push_key(step.keys[key_].character, step.keys[key_].scan_code);
+            ++key_;
+          }
+          return resume_after(kKeyCheckNs);
+        }
+        key_ = 0;
+        break;
+      case ScriptStep::Kind::wait:
+        if (!step_started_) {
+          step_started_ = true;
+          deadline_ns_ = now + step.duration_ns;
+        }
+        if (now < deadline_ns_) return resume_after(deadline_ns_ - now);
+        break;
+      case ScriptStep::Kind::wait_for:
+        if (!step_started_) {
+          step_started_ = true;
+          deadline_ns_ = now + step.duration_ns;
+        }
+        if (screen_shows(machine_->screen(), step.text)) break;
+        if (now >= deadline_ns_) {
+          return finish("key script line " + std::to_string(step.line) + ": \"" + step.text +
+                        "\" did not appear on the screen");
+        }
+        return resume_after(std::min(kScreenCheckNs, deadline_ns_ - now));
+      case ScriptStep::Kind::quit:
+        return finish("");
+    }
+    ++step_;
+    step_started_ = false;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,391 @@
+#include "platform/uart8250.h"
+
+namespace platform {
+
+namespace {
+
+// Register offsets.
+constexpr int kData = 0;  // RBR / THR, divisor low byte with DLAB
+constexpr int kInterruptEnable = 1;  // IER, divisor high byte with DLAB
+constexpr int kIdentification = 2;
+constexpr int kLineControl = 3;
+constexpr int kModemControl = 4;
+constexpr int kLineStatus = 5;
+constexpr int kModemStatus = 6;
+constexpr int kScratch = 7;
+
+// Interrupt enable bits.
+constexpr uint8_t kIerReceivedData = 0x01;
+constexpr uint8_t kIerHoldingEmpty = 0x02;
+constexpr uint8_t kIerLineStatus = 0x04;
+constexpr uint8_t kIerModemStatus = 0x08;
+
+// Identification values, highest priority first.
+constexpr uint8_t kIirLineStatus = 0x06;
+constexpr uint8_t kIirReceivedData = 0x04;
+constexpr uint8_t kIirHoldingEmpty = 0x02;
+constexpr uint8_t kIirModemStatus = 0x00;
+constexpr uint8_t kIirNone = 0x01;
+
+// Line control bits.
+constexpr uint8_t kLcrStopBits = 0x04;
+constexpr uint8_t kLcrParity = 0x08;
+constexpr uint8_t kLcrBreak = 0x40;
+constexpr uint8_t kLcrDlab = 0x80;
+
+// Modem control bits.
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kMcrOut1 = 0x04;
+constexpr uint8_t kMcrOut2 = 0x08;
+
+// Line status bits.
+constexpr uint8_t kLsrDataReady = 0x01;
+constexpr uint8_t kLsrOverrun = 0x02;
+constexpr uint8_t kLsrHoldingEmpty = 0x20;
+constexpr uint8_t kLsrTransmitterEmpty = 0x40;
+
+// Modem status: CTS, DSR and DCD present, ring absent, on a cable that
+// carries no modem signals of its own.
+constexpr uint8_t kCableModemInputs = 0xB0;
+constexpr uint8_t kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80;
+constexpr uint8_t kMsrTrailingRi = 0x04;
+
+constexpr uint64_t kHalfTicksPerSecond = 2 * uint64_t(Uart8250::kClockHz);
+constexpr uint64_t kNsPerSecond = 1'000'000'000;
+
+}  // namespace
+
+Uart8250::Uart8250(Scheduler& scheduler)
+    : scheduler_(scheduler),
+      transmit_timer_(scheduler, [this] { finish_transmit(); }),
+      receive_timer_(scheduler, [this] { finish_receive(); }) {
+  reset();
+}
+
+void Uart8250::reset() {
+  transmit_timer_.cancel();
+  receive_timer_.cancel();
+  receive_buffer_ = 0;
+  holding_ = 0;
+  shift_ = 0;
+  ier_ = 0;
+  lcr_ = 0;
+  mcr_ = 0;
+  scratch_ = 0;
+  divisor_low_ = 0;
+  divisor_high_ = 0;
+  modem_deltas_ = 0;
+  data_ready_ = false;
+  overrun_ = false;
+  holding_full_ = false;
+  shift_full_ = false;
+  shift_cut_by_break_ = false;
+  holding_empty_pending_ = false;
+  receiving_ = false;
+  receive_shift_ = 0;
+  transmit_pace_ = LinePace{};
+  receive_pace_ = LinePace{};
+  overruns_ = 0;
+  reported_bps_ = 0;
+  // DTR, RTS and break fall with the power; a connected endpoint hears it.
+  update_outputs();
+  update_irq();
+}
+
+void Uart8250::connect(LineEndpoint* endpoint) {
+  endpoint_ = endpoint;
+  reported_bps_ = 0;
+}
+
+// --- register access -----------------------------------------------------------------
+
+uint8_t Uart8250::read(int offset) {
+  const bool dlab = (lcr_ & kLcrDlab) != 0;
+  uint8_t value = 0;
+  switch (offset & 7) {
+    case kData: value = dlab ? divisor_low_ : read_receive_buffer(); break;
+    case kInterruptEnable: value = dlab ? divisor_high_ : ier_; break;
+    case kIdentification: value = read_identification(); break;
+    case kLineControl: value = lcr_; break;
+    case kModemControl: value = mcr_; break;
+    case kLineStatus: value = read_line_status(); break;
+    case kModemStatus: value = read_modem_status(); break;
+    case kScratch: value = scratch_; break;
+  }
+  update_irq();
+  return value;
+}
+
+void Uart8250::write(int offset, uint8_t value) {
+  const bool dlab = (lcr_ & kLcrDlab) != 0;
+  switch (offset & 7) {
+    case kData:
+      if (dlab) {
+        divisor_low_ = value;
+      } else {
+        write_holding(value);
+      }
+      break;
+    case kInterruptEnable:
+      if (dlab) {
+        divisor_high_ = value;
+      } else {
+        write_interrupt_enable(value);
+      }
+      break;
+    case kIdentification: break;  // read-only on the 8250
+    case kLineControl: write_line_control(value); break;
+    case kModemControl: write_modem_control(value); break;
+    case kLineStatus: break;  // factory test only
+    case kModemStatus: break;
+    case kScratch: scratch_ = value; break;
+  }
+  update_irq();
+}
+
+uint8_t Uart8250::read_receive_buffer() {
+  data_ready_ = false;
+  return receive_buffer_;
+}
+
+uint8_t Uart8250::read_line_status() {
+  uint8_t value = 0;
+  if (data_ready_) value |= kLsrDataReady;
+  if (overrun_) value |= kLsrOverrun;
+  if (holding_empty()) value |= kLsrHoldingEmpty;
+  if (transmitter_empty()) value |= kLsrTransmitterEmpty;
+  overrun_ = false;
+  return value;
+}
+
+uint8_t Uart8250::read_identification() {
+  const int id = pending_interrupt();
+  // Reporting the transmitter interrupt is what acknowledges it; the other
+  // conditions last until their cause is read.
+  if (id == kIirHoldingEmpty) holding_empty_pending_ = false;
+  return uint8_t(id);
+}
+
+uint8_t Uart8250::read_modem_status() {
+  const uint8_t value = uint8_t(modem_inputs() | modem_deltas_);
+  modem_deltas_ = 0;
+  return value;
+}
+
+void Uart8250::write_interrupt_enable(uint8_t value) {
+  ier_ = value & 0x0F;
+  // Enabling the transmitter interrupt with the holding register empty
+  // raises it at once, on every such write: drivers kick an idle
+  // transmitter this way.
+  if ((ier_ & kIerHoldingEmpty) && holding_empty()) holding_empty_pending_ = true;
+}
+
+void Uart8250::write_line_control(uint8_t value) {
+  const bool latch_closing = (lcr_ & kLcrDlab) && !(value & kLcrDlab);
+  lcr_ = value;
+  update_outputs();
+  if (latch_closing) report_speed();
+}
+
+void Uart8250::write_modem_control(uint8_t value) {
+  const bool was_loop = loop();
+  const uint8_t inputs_before = modem_inputs();
+  mcr_ = value & 0x1F;
+  const uint8_t inputs_after = modem_inputs();
+  const uint8_t changed = inputs_before ^ inputs_after;
+  modem_deltas_ |= uint8_t((changed >> 4) & 0x0B);  // DCTS, DDSR, DDCD
+  if ((inputs_before & kMsrRi) && !(inputs_after & kMsrRi)) modem_deltas_ |= kMsrTrailingRi;
+  update_outputs();
+  if (was_loop && !loop()) start_receive();
+}
+
+// --- transmitter ---------------------------------------------------------------------
+
+void Uart8250::write_holding(uint8_t value) {
+  holding_ = value;
+  holding_full_ = true;
+  holding_empty_pending_ = false;
+  if (!shift_full_) load_shift_register();
+}
+
+// The held byte moves into the idle shift register and starts on the wire;
+// the holding register is free again.
+void Uart8250::load_shift_register() {
+  shift_ = holding_;
+  holding_full_ = false;
+  shift_full_ = true;
+  shift_cut_by_break_ = line_break_;
+  holding_empty_pending_ = true;
+  transmit_timer_.arm(next_character_end(transmit_pace_));
+}
+
+void Uart8250::finish_transmit() {
+  const uint8_t byte = uint8_t(shift_ & data_mask());
+  const bool spoiled = shift_cut_by_break_ || line_break_;
+  shift_full_ = false;
+  shift_cut_by_break_ = false;
+  if (loop()) {
+    land(byte);
+  } else if (!spoiled && endpoint_) {
+    endpoint_->send(byte);
+  }
+  if (holding_full_) load_shift_register();
+  update_irq();
+}
+
+// --- receiver ------------------------------------------------------------------------
+
+void Uart8250::poll_line() {
+  start_receive();
+  update_irq();
+}
+
+// Takes the far end's next byte when the receiver is free. A byte from an
+// endpoint that paces itself lands at once and the receiver then rests for
+// the character's time; any other byte is shifted in over that time.
+void Uart8250::start_receive() {
+  if (!endpoint_ || loop() || receive_timer_.armed()) return;
+  const int byte = endpoint_->receive();
+  if (byte < 0) return;
+  const int64_t end_ns = next_character_end(receive_pace_);
+  if (endpoint_->paces_itself()) {
+    land(uint8_t(byte));
+  } else {
+    receiving_ = true;
+    receive_shift_ = uint8_t(byte);
+  }
+  receive_timer_.arm(end_ns);
+}
+
+void Uart8250::finish_receive() {
+  if (receiving_) {
+    receiving_ = false;
+    land(receive_shift_);
+  }
+  start_receive();
+  update_irq();
+}
+
+// A complete character reaches the receive buffer; one still unread there
+// is lost.
+void Uart8250::land(uint8_t byte) {
+  if (data_ready_) {
+    overrun_ = true;
+    ++overruns_;
+  }
+  receive_buffer_ = uint8_t(byte & data_mask());
+  data_ready_ = true;
+}
+
+// --- line timing ---------------------------------------------------------------------
+
+uint8_t Uart8250::data_mask() const { return uint8_t((1u << (5 + (lcr_ & 0x03))) - 1); }
+
+// Start bit, data bits, parity bit and stop bits of one character, in half
+// periods of the 115,200 Hz clock.
+uint64_t Uart8250::character_half_ticks() const {
+  const int data_bits = 5 + (lcr_ & 0x03);
+  uint64_t half_bits = 2 * uint64_t(1 + data_bits + ((lcr_ & kLcrParity) ? 1 : 0));
+  if (!(lcr_ & kLcrStopBits)) {
+    half_bits += 2;
+  } else {
+    half_bits += data_bits == 5 ? 3 : 4;  // 1.5 stop bits with 5-bit words, else 2
+  }
+  const uint64_t effective_divisor = divisor() ? divisor() : 65536;
+  return half_bits * effective_divisor;
+}
+
+// When a character starting now ends. A character that starts the moment
+// the previous one ended continues that run's origin, so rounding to whole
+// nanoseconds never accumulates.
+int64_t Uart8250::next_character_end(LinePace& pace) {
+  const int64_t now_ns = scheduler_.now_ns();
+  if (now_ns != pace.end_ns) {
+    pace.origin_ns = now_ns;
+    pace.half_ticks = 0;
+  }
+  pace.half_ticks += character_half_ticks();
+  while (pace.half_ticks >= kHalfTicksPerSecond) {  // keep the product small
+    pace.half_ticks -= kHalfTicksPerSecond;
+    pace.origin_ns += int64_t(kNsPerSecond);
+  }
+  const uint64_t elapsed_ns = (pace.half_ticks * kNsPerSecond + kHalfTicksPerSecond - 1) / kHalfTicksPerSecond;
+  pace.end_ns = pace.origin_ns + int64_t(elapsed_ns);
+  return pace.end_ns;
+}
+
+// --- outputs -------------------------------------------------------------------------
+
+void Uart8250::report_speed() {
+  const uint32_t bps = bits_per_second();
+  if (bps == 0 || bps == reported_bps_) return;
+  reported_bps_ = bps;
+  if (endpoint_) endpoint_->set_speed(bps);
+}
+
+// The modem inputs: in loop-back mode the modem control outputs, wired
+// back inside the chip (RTS to CTS, DTR to DSR, OUT1 to RI, OUT2 to DCD).
+uint8_t Uart8250::modem_inputs() const {
+  if (!loop()) return kCableModemInputs;
+  uint8_t inputs = 0;
+  if (mcr_ & kMcrRts) inputs |= kMsrCts;
+  if (mcr_ & kMcrDtr) inputs |= kMsrDsr;
+  if (mcr_ & kMcrOut1) inputs |= kMsrRi;
+  if (mcr_ & kMcrOut2) inputs |= kMsrDcd;
+  return inputs;
+}
+
+// Drives DTR, RTS and break onto the cable, telling the endpoint of each
+// change. Loop-back mode holds them inactive and the line marking.
+void Uart8250::update_outputs() {
+  const bool dtr_pin = (mcr_ & kMcrDtr) && !loop();
+  const bool rts_pin = (mcr_ & kMcrRts) && !loop();
+  const bool break_pin = (lcr_ & kLcrBreak) && !loop();
+  if (break_pin && shift_full_) shift_cut_by_break_ = true;
+  if (dtr_pin != line_dtr_) {
+    line_dtr_ = dtr_pin;
+    if (endpoint_) endpoint_->set_dtr(dtr_pin);
+  }
+  if (rts_pin != line_rts_) {
+    line_rts_ = rts_pin;
+    if (endpoint_) endpoint_->set_rts(rts_pin);
+  }
+  if (break_pin != line_break_) {
+    line_break_ = break_pin;
+    if (endpoint_) endpoint_->set_break(break_pin);
+  }
+}
+
+int Uart8250::pending_interrupt() const {
+  if ((ier_ & kIerLineStatus) && overrun_) return kIirLineStatus;
+  if ((ier_ & kIerReceivedData) && data_ready_) return kIirReceivedData;
+  if ((ier_ & kIerHoldingEmpty) && holding_empty_pending_) return kIirHoldingEmpty;
+  if ((ier_ & kIerModemStatus) && modem_deltas_) return kIirModemStatus;
+  return kIirNone;
+}
+
+// The one place the interrupt output is decided: an enabled condition is
+// pending and the OUT2 pin lets it through to the interrupt controller.
+void Uart8250::update_irq() {
+  const bool level = out2() && pending_interrupt() != kIirNone;
+  if (level == irq_level_) return;
+  irq_level_ = level;
+  if (irq) irq(level);
+}
+
+// --- observation ---------------------------------------------------------------------
+
+uint16_t Uart8250::divisor() const { return uint16_t(divisor_high_ << 8 | divisor_low_); }
+uint32_t Uart8250::bits_per_second() const { return divisor() ? kClockHz / divisor() : 0; }
+uint8_t Uart8250::line_control() const { return lcr_; }
+uint8_t Uart8250::modem_control() const { return mcr_; }
+uint8_t Uart8250::interrupt_enable() const { return ier_; }
+bool Uart8250::dtr() const { return line_dtr_; }
+bool Uart8250::rts() const { return line_rts_; }
+bool Uart8250::out2() const { return (mcr_ & kMcrOut2) && !loop(); }
+bool Uart8250::in_break() const { return line_break_; }
+uint64_t Uart8250::overruns() const { return overruns_; }
+bool Uart8250::transmitter_empty() const { return !holding_full_ && !shift_full_; }
+
+}  // namespace platform

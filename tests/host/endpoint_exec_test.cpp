@@ -1,0 +1,150 @@
+#include "host/endpoint_exec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/host_error.h"
+#include "line_reader.h"
+#include "temp_dir.h"
+
+namespace host {
+namespace {
+
+using host_test::eventually;
+using host_test::read_file;
+using host_test::read_until;
+using host_test::read_until_contains;
+
+void send_text(platform::LineEndpoint& line, const std::string& text) {
+  for (char c : text) line.send(uint8_t(c));
+}
+
+ExecSettings settings(std::string command, std::string stderr_path = "", bool paced = true) {
+  return ExecSettings{std::move(command), std::move(stderr_path), paced};
+}
+
+bool quiet_for_good(platform::LineEndpoint& line, std::string& got) {
+  return read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; });
+}
+
+TEST(ExecEndpoint, CatEchoesEveryByte) {
+  ExecEndpoint line(settings("cat"));
+  line.set_dtr(true);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  send_text(line, all);
+  std::string got;
+  EXPECT_TRUE(read_until(line, got, [&](const std::string& s) { return s.size() >= all.size(); }));
+  EXPECT_EQ(got, all) << "the pty is raw: no echo, no CR/LF translation, no signals";
+}
+
+TEST(ExecEndpoint, OutputThenQuietWhenTheCommandExits) {
+  ExecEndpoint line(settings("printf 'hello\\n'"));
+  std::string got;
+  EXPECT_TRUE(quiet_for_good(line, got));
+  EXPECT_EQ(got, "hello\n");
+  EXPECT_EQ(line.receive(), -1);
+  line.send('x');  // nobody there: lost, no crash
+  EXPECT_EQ(line.receive(), -1);
+}
+
+TEST(ExecEndpoint, TheCommandSeesAVt102Of25By80) {
+  ExecEndpoint line(settings("echo \"$TERM $LINES $COLUMNS\"; stty size"));
+  std::string got;
+  EXPECT_TRUE(quiet_for_good(line, got));
+  EXPECT_EQ(got, "vt102 25 80\n25 80\n");
+}
+
+TEST(ExecEndpoint, StderrGoesToItsFile) {
+  host_test::TempDir dir;
+  const std::string path = dir.file("status.txt");
+  ExecEndpoint line(settings("echo out; echo status >&2", path));
+  std::string got;
+  EXPECT_TRUE(quiet_for_good(line, got));
+  EXPECT_EQ(got, "out\n");
+  EXPECT_EQ(read_file(path), "status\n");
+}
+
+TEST(ExecEndpoint, DroppingDtrHangsUpAndRaisingItStartsAgain) {
+  host_test::TempDir dir;
+  const std::string marker = dir.file("hup");
+  const std::string starts = dir.file("starts");
+  ExecEndpoint line(settings("echo start >> " + starts + "; trap 'echo hup > " + marker +
+                                 "; exit 0' HUP; echo ready; cat"));
+  line.set_dtr(false);  // the UART's power-on state: no hang-up yet
+  line.set_dtr(true);   // the program opens the line
+  std::string got;
+  ASSERT_TRUE(read_until_contains(line, got, "ready"));
+  EXPECT_EQ(read_file(starts), "start\n");
+
+  line.set_dtr(false);
+  EXPECT_EQ(line.poll_fd(), -1) << "the pty is closed at once";
+  EXPECT_TRUE(eventually([&] { return read_file(marker) == "hup\n"; })) << "the command saw SIGHUP";
+
+  line.set_dtr(true);
+  got.clear();
+  ASSERT_TRUE(read_until_contains(line, got, "ready")) << "started again";
+  EXPECT_EQ(read_file(starts), "start\nstart\n");
+  send_text(line, "still there");
+  EXPECT_TRUE(read_until_contains(line, got, "still there"));
+}
+
+TEST(ExecEndpoint, ACommandThatEndedBeforeTheLineOpenedIsNotRunAgain) {
+  host_test::TempDir dir;
+  const std::string starts = dir.file("starts");
+  ExecEndpoint line(settings("echo start >> " + starts));
+  std::string got;
+  ASSERT_TRUE(quiet_for_good(line, got));
+  line.set_dtr(true);
+  EXPECT_EQ(line.poll_fd(), -1);
+  EXPECT_EQ(read_file(starts), "start\n");
+}
+
+TEST(ExecEndpoint, CommandsThatCannotStart) {
+  host_test::TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "needs a command"},
+      {"no-such-command-corvane --x", "command not found: no-such-command-corvane"},
+      {"/no/such/program", "cannot run /no/such/program"},
+      {dir.path() + "/not-there", "cannot run"},
+  };
+  for (const auto& [command, message] : cases) {
+    try {
+      ExecEndpoint line(settings(command));
+      ADD_FAILURE() << command << ": started";
+    } catch (const HostError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
+          << command << ": " << error.what();
+    }
+  }
+  EXPECT_THROW(ExecEndpoint(settings("true", dir.path() + "/no/dir/file")), HostError);
+}
+
+TEST(ExecEndpoint, ShellSyntaxIsLeftToTheShell) {
+  for (const char* command : {"exec cat", "X=1 cat", "(echo hi)", "echo hi | cat", "$SHELL -c true"}) {
+    EXPECT_NO_THROW(check_command_runnable(command)) << command;
+  }
+}
+
+TEST(ExecEndpoint, AnIdleMachineNeverSleepsOnBytesTheLineHolds) {
+  for (bool paced : {true, false}) {
+    ExecEndpoint line(settings("printf abcdef; exec sleep 30", "", paced));
+    EXPECT_EQ(line.paces_itself(), !paced);
+    std::string got;
+    ASSERT_TRUE(read_until(line, got, [](const std::string& s) { return !s.empty(); }));
+    // Whether the rest waits in the kernel or in the endpoint, its
+    // descriptor must say so.
+    while (got.size() < 6) {
+      pollfd p{line.poll_fd(), POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 0), 1) << "paced " << paced << " after " << got;
+      const int byte = line.receive();
+      ASSERT_GE(byte, 0);
+      got += char(byte);
+    }
+    EXPECT_EQ(got, "abcdef");
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,68 @@
+#include "host/endpoint_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/endpoint_exec.h"
+#include "host/endpoint_loop.h"
+#include "host/host_error.h"
+#include "line_reader.h"
+#include "temp_dir.h"
+
+namespace host {
+namespace {
+
+TEST(LoopEndpoint, WhatIsSentComesBack) {
+  for (bool paced : {true, false}) {
+    auto line = make_endpoint("loop", {paced, ""});
+    EXPECT_EQ(line->paces_itself(), !paced);
+    EXPECT_EQ(line->receive(), -1);
+    for (int b : {0x41, 0x00, 0xFF, 0x0D}) line->send(uint8_t(b));
+    for (int b : {0x41, 0x00, 0xFF, 0x0D}) EXPECT_EQ(line->receive(), b);
+    EXPECT_EQ(line->receive(), -1);
+  }
+}
+
+TEST(EndpointFactory, SpecsThatAreNoLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "is not a line"},
+      {"serial:/dev/ttyS0", "is not a line"},
+      {"Loop", "is not a line"},
+      {"loop:", "is not a line"},
+      {"exec:", "exec: needs a command"},
+  };
+  for (const auto& [spec, message] : cases) {
+    try {
+      make_endpoint(spec, {});
+      ADD_FAILURE() << spec << ": accepted";
+    } catch (const HostError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
+          << spec << ": " << error.what();
+    }
+  }
+  EXPECT_THROW(make_endpoint("loop", {true, "/tmp/err.txt"}), HostError)
+      << "a stderr file is only for commands";
+}
+
+TEST(EndpointFactory, ExecWithItsStderrFile) {
+  host_test::TempDir dir;
+  auto line = make_endpoint("exec:echo oops >&2", {true, dir.file("err")});
+  std::string got;
+  EXPECT_TRUE(host_test::read_until(*line, got, [&](const std::string&) { return line->poll_fd() < 0; }));
+  EXPECT_EQ(host_test::read_file(dir.file("err")), "oops\n");
+}
+
+TEST(EndpointFactory, TheDefaultLineIsTheUsersShell) {
+  const char* saved = std::getenv("SHELL");
+  const std::string keep = saved ? saved : "";
+  setenv("SHELL", "/bin/dash", 1);
+  EXPECT_EQ(default_line_spec(), "exec:/bin/dash");
+  unsetenv("SHELL");
+  EXPECT_EQ(default_line_spec(), "exec:/bin/sh");
+  if (saved) setenv("SHELL", keep.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace host

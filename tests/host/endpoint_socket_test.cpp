@@ -1,0 +1,160 @@
+#include "host/endpoint_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/endpoint_factory.h"
+#include "host/host_error.h"
+#include "host/telnet_codec.h"
+#include "line_reader.h"
+#include "loopback_server.h"
+
+namespace host {
+namespace {
+
+using host_test::LoopbackServer;
+using host_test::read_until;
+using namespace telnet;
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string out;
+  for (int b : list) out += char(b);
+  return out;
+}
+
+std::string every_byte() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  return all;
+}
+
+bool has_size(const std::string& s, size_t n) { return s.size() >= n; }
+
+SocketSettings at(const LoopbackServer& server, bool telnet) {
+  return SocketSettings{"127.0.0.1", std::to_string(server.port()), telnet, true};
+}
+
+void send_text(platform::LineEndpoint& line, const std::string& text) {
+  for (char c : text) line.send(uint8_t(c));
+}
+
+TEST(TcpEndpoint, EveryByteCrossesBothWays) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, false));
+  ASSERT_TRUE(server.accept_one());
+  const std::string all = every_byte();
+  send_text(line, all);
+  EXPECT_EQ(server.hear(all.size()), all);
+  server.say(all);
+  std::string got;
+  EXPECT_TRUE(read_until(line, got, [&](const std::string& s) { return has_size(s, 256); }));
+  EXPECT_EQ(got, all);
+}
+
+TEST(TcpEndpoint, APeerThatClosesLeavesTheLineQuiet) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, false));
+  ASSERT_TRUE(server.accept_one());
+  server.say("bye");
+  server.drop();
+  std::string got;
+  EXPECT_TRUE(read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; }));
+  EXPECT_EQ(got, "bye");
+  line.send('x');
+  EXPECT_EQ(line.receive(), -1);
+}
+
+TEST(TcpEndpoint, DtrDropClosesAndRaiseReconnects) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, false));
+  ASSERT_TRUE(server.accept_one());
+  line.set_dtr(false);  // power-on state, before the program opened the line
+  line.set_dtr(true);
+  send_text(line, "one");
+  EXPECT_EQ(server.hear(3), "one");
+
+  line.set_dtr(false);
+  EXPECT_TRUE(server.hears_close()) << "the hang-up closes the socket";
+  EXPECT_EQ(line.poll_fd(), -1);
+
+  line.set_dtr(true);
+  ASSERT_TRUE(server.accept_one()) << "raising DTR connects again";
+  send_text(line, "two");  // queued while the connection completes
+  EXPECT_EQ(server.hear(3), "two");
+  std::string got;
+  server.say("back");
+  EXPECT_TRUE(read_until(line, got, [](const std::string& s) { return s == "back"; }));
+}
+
+TEST(TcpEndpoint, AFailedReconnectLeavesTheLineSilent) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, false));
+  ASSERT_TRUE(server.accept_one());
+  line.set_dtr(true);
+  line.set_dtr(false);
+  server.stop_listening();
+  line.set_dtr(true);
+  std::string got;
+  EXPECT_TRUE(read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; }));
+  EXPECT_EQ(got, "");
+  line.send('x');
+  EXPECT_EQ(line.receive(), -1);
+}
+
+TEST(TcpEndpoint, UnreachableHostsAreReportedAtStart) {
+  LoopbackServer server;
+  const std::string refused = server.where();
+  server.stop_listening();
+  const std::pair<std::string, std::string> cases[] = {
+      {"tcp:" + refused, "cannot connect to " + refused + ": Connection refused"},
+      {"telnet:" + refused, "Connection refused"},
+      {"tcp:no-such-host.invalid:23", "cannot connect to no-such-host.invalid:23"},
+      {"tcp:127.0.0.1", "is not HOST:PORT"},
+      {"tcp::23", "is not HOST:PORT"},
+      {"tcp:127.0.0.1:", "is not HOST:PORT"},
+      {"telnet:[::1", "is not [ADDRESS]:PORT"},
+  };
+  for (const auto& [spec, message] : cases) {
+    try {
+      make_endpoint(spec, {});
+      ADD_FAILURE() << spec << ": connected";
+    } catch (const HostError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
+          << spec << ": " << error.what();
+    }
+  }
+}
+
+TEST(TelnetEndpoint, RefusesOptionsAndIsBinarySafe) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, true));
+  ASSERT_TRUE(server.accept_one());
+  server.say(bytes({IAC, DO, 1, IAC, WILL, 3, IAC, SB, 24, 1, IAC, SE}) + "ok" +
+             bytes({IAC, IAC, '\r', 0, '\r', '\n', IAC, DO, 31}));
+  std::string got;
+  EXPECT_TRUE(read_until(line, got, [](const std::string& s) { return has_size(s, 6); }));
+  EXPECT_EQ(got, bytes({'o', 'k', 0xFF, '\r', '\r', '\n'}));
+  EXPECT_EQ(line.receive(), -1) << "the last request carries no line bytes";
+  EXPECT_EQ(server.hear(9), bytes({IAC, WONT, 1, IAC, DONT, 3, IAC, WONT, 31}));
+
+  send_text(line, bytes({'a', 0xFF, '\r', 'b'}));
+  EXPECT_EQ(server.hear(6), bytes({'a', IAC, IAC, '\r', 0, 'b'}));
+}
+
+TEST(TelnetEndpoint, EveryByteCrossesBothWays) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, true));
+  ASSERT_TRUE(server.accept_one());
+  std::string encoded;
+  for (char b : every_byte()) TelnetCodec::encode(uint8_t(b), encoded);
+  server.say(encoded);
+  std::string got;
+  EXPECT_TRUE(read_until(line, got, [](const std::string& s) { return has_size(s, 256); }));
+  EXPECT_EQ(got, every_byte());
+  send_text(line, every_byte());
+  EXPECT_EQ(server.hear(encoded.size()), encoded);
+}
+
+}  // namespace
+}  // namespace host

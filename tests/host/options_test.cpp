@@ -1,0 +1,176 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace host {
+namespace {
+
+using platform::ClockMode;
+
+HostOptions parse(const std::vector<std::string>& args, const std::string& cwd = "/work") {
+  std::vector<const char*> argv = {"corvane_pc"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return parse_options(int(argv.size()), argv.data(), cwd);
+}
+
+TEST(Options, Defaults) {
+  const HostOptions o = parse({});
+  EXPECT_EQ(o.com[0], "");
+  EXPECT_EQ(o.com[1], "");
+  ASSERT_EQ(o.drives.size(), 1u);
+  EXPECT_EQ(o.drives[0].letter, 'C');
+  EXPECT_EQ(o.drives[0].host_dir, "/work");
+  EXPECT_EQ(o.drives[0].size_bytes, 0u);
+  EXPECT_EQ(o.clock, ClockMode::real);
+  EXPECT_FALSE(o.memory_bytes.has_value());
+  EXPECT_TRUE(o.paced);
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.host_key, HostKey::F12);
+  EXPECT_EQ(o.command_tail, "");
+}
+
+struct GoodCase {
+  std::vector<std::string> args;
+  std::function<void(const HostOptions&)> check;
+};
+
+TEST(Options, GoodCommandLines) {
+  host_test::TempDir dir;
+  const std::string d = dir.path();
+  const GoodCase cases[] = {
+      {{"/2"}, [](const HostOptions& o) { EXPECT_EQ(o.command_tail, "/2"); }},
+      {{"/3", "--clock=fast", "x/2"},
+       [](const HostOptions& o) {
+         EXPECT_EQ(o.command_tail, "/3 x/2");
+         EXPECT_EQ(o.clock, ClockMode::fast);
+       }},
+      {{"--", "--com1=loop", "/1"},
+       [](const HostOptions& o) {
+         EXPECT_EQ(o.command_tail, "--com1=loop /1");
+         EXPECT_EQ(o.com[0], "");
+       }},
+      {{"--com1=exec:sx -k file.bin", "--com2=tcp:localhost:23"},
+       [](const HostOptions& o) {
+         EXPECT_EQ(o.com[0], "exec:sx -k file.bin");
+         EXPECT_EQ(o.com[1], "tcp:localhost:23");
+       }},
+      {{"--com1-stderr=/tmp/a", "--com2-stderr=/tmp/b"},
+       [](const HostOptions& o) {
+         EXPECT_EQ(o.com_stderr[0], "/tmp/a");
+         EXPECT_EQ(o.com_stderr[1], "/tmp/b");
+       }},
+      {{"--drive=a:" + d + ",360K"},
+       [d](const HostOptions& o) {
+         ASSERT_EQ(o.drives.size(), 2u);
+         EXPECT_EQ(o.drives[0].letter, 'C');
+         EXPECT_EQ(o.drives[1].letter, 'A');
+         EXPECT_EQ(o.drives[1].host_dir, d);
+         EXPECT_EQ(o.drives[1].size_bytes, 360u * 1024);
+       }},
+      {{"--drive=C:" + d + ",10M"},
+       [d](const HostOptions& o) {
+         ASSERT_EQ(o.drives.size(), 1u);
+         EXPECT_EQ(o.drives[0].host_dir, d);
+         EXPECT_EQ(o.drives[0].size_bytes, 10u * 1024 * 1024);
+       }},
+      {{"--drive=D:" + d + ",1200000"},
+       [](const HostOptions& o) { EXPECT_EQ(o.drives[1].size_bytes, 1200000u); }},
+      {{"--drive=D:" + d},
+       [](const HostOptions& o) { EXPECT_EQ(o.drives[1].size_bytes, 0u); }},
+      {{"--memory=4000"}, [](const HostOptions& o) { EXPECT_EQ(o.memory_bytes, 4000u); }},
+      {{"--memory=64K"}, [](const HostOptions& o) { EXPECT_EQ(o.memory_bytes, 65536u); }},
+      {{"--pace=off"}, [](const HostOptions& o) { EXPECT_FALSE(o.paced); }},
+      {{"--pace=on"}, [](const HostOptions& o) { EXPECT_TRUE(o.paced); }},
+      {{"--headless", "--keys=k.txt", "--dump=out.txt"},
+       [](const HostOptions& o) {
+         EXPECT_TRUE(o.headless);
+         EXPECT_EQ(o.keys_file, "k.txt");
+         EXPECT_EQ(o.dump_file, "out.txt");
+       }},
+      {{"--dump=screen.txt"}, [](const HostOptions& o) { EXPECT_EQ(o.dump_file, "screen.txt"); }},
+      {{"--host-key=F11"}, [](const HostOptions& o) { EXPECT_EQ(o.host_key, HostKey::F11); }},
+      {{"--help"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
+      {{"--help", "--headless"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    c.check(parse(c.args));
+  }
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* message_part;
+};
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  host_test::TempDir dir;
+  const std::string d = dir.path();
+  const std::string file = dir.file("plain");
+  { std::ofstream(file) << "x"; }
+  const BadCase cases[] = {
+      {{"--colour"}, "unknown option --colour"},
+      {{"-x", "--verbose"}, "unknown option --verbose"},
+      {{"--com1"}, "--com1 needs a value"},
+      {{"--com1="}, "--com1 needs a value"},
+      {{"--clock=slow"}, "--clock wants real|fast"},
+      {{"--clock"}, "--clock wants real|fast"},
+      {{"--pace=maybe"}, "--pace wants on|off"},
+      {{"--host-key=F1"}, "--host-key wants F11|F12"},
+      {{"--memory=lots"}, "--memory"},
+      {{"--memory=0"}, "--memory"},
+      {{"--memory=1M"}, "--memory"},
+      {{"--drive=" + d}, "L:DIR"},
+      {{"--drive=1:" + d}, "L:DIR"},
+      {{"--drive=D:/no/such/dir"}, "is not a directory"},
+      {{"--drive=D:" + file}, "is not a directory"},
+      {{"--drive=D:" + d + ",big"}, "bad size"},
+      {{"--drive=D:" + d + ",0"}, "bad size"},
+      {{"--drive=D:" + d + ",12Q"}, "bad size"},
+      {{"--drive=D:" + d, "--drive=d:" + d}, "given twice"},
+      {{"--drive=D:,360K"}, "needs a directory"},
+      {{"--headless"}, "--keys"},
+      {{"--keys=k.txt"}, "--headless"},
+      {{"--headless=yes", "--keys=k"}, "takes no value"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    try {
+      parse(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const OptionError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << "one line: " << message;
+    }
+  }
+}
+
+TEST(Options, Sizes) {
+  const std::pair<const char*, std::optional<uint64_t>> cases[] = {
+      {"360K", 368640}, {"360k", 368640}, {"10M", 10485760}, {"1200000", 1200000},
+      {"1", 1},         {"", std::nullopt}, {"K", std::nullopt}, {"0", std::nullopt},
+      {"-5", std::nullopt}, {"5KB", std::nullopt}, {"1.5M", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(parse_size(text), expected) << text;
+}
+
+TEST(Options, UsageNamesEveryOption) {
+  const std::string usage = usage_text();
+  for (const char* option : {"--com1=", "--com2=", "--com1-stderr=", "--com2-stderr=", "--drive=",
+                             "--clock=", "--memory=", "--pace=", "--headless", "--keys=",
+                             "--dump=", "--host-key=", "--help"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace host

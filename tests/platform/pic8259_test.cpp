@@ -1,0 +1,145 @@
+#include "platform/pic8259.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+constexpr int kCommand = 0, kData = 1;
+constexpr uint8_t kEoi = 0x20;
+constexpr uint8_t kReadIrr = 0x0A, kReadIsr = 0x0B;
+
+Pic8259 unmasked_pic() {
+  Pic8259 pic;
+  pic.write(kData, 0x00);
+  return pic;
+}
+
+TEST(Pic8259, PowerOnMaskLetsOnlyTimerKeyboardAndDisketteThrough) {
+  Pic8259 pic;
+  EXPECT_EQ(pic.read(kData), 0xBC);
+  pic.raise(4);
+  pic.raise(3);
+  EXPECT_EQ(pic.acknowledge(), -1);
+  pic.raise(1);
+  EXPECT_EQ(pic.acknowledge(), 0x08 + 1);
+}
+
+TEST(Pic8259, MaskedRequestWaitsUntilUnmasked) {
+  Pic8259 pic;
+  pic.raise(4);
+  EXPECT_EQ(pic.acknowledge(), -1);
+  EXPECT_EQ(pic.irr(), 0x10);
+  pic.write(kData, uint8_t(pic.read(kData) & 0xEF));
+  EXPECT_EQ(pic.acknowledge(), 0x0C);
+  EXPECT_EQ(pic.irr(), 0x00);
+  EXPECT_EQ(pic.isr(), 0x10);
+}
+
+TEST(Pic8259, LowerLineNumberWinsAndInServiceBlocksEqualAndLower) {
+  Pic8259 pic = unmasked_pic();
+  pic.raise(4);
+  pic.raise(3);
+  EXPECT_EQ(pic.acknowledge(), 0x0B);  // IRQ3 before IRQ4
+  EXPECT_EQ(pic.acknowledge(), -1);    // IRQ4 waits behind IRQ3 in service
+  pic.lower(3);
+  pic.raise(3);
+  EXPECT_EQ(pic.acknowledge(), -1);  // so does a new IRQ3
+  pic.write(kCommand, kEoi);
+  EXPECT_EQ(pic.acknowledge(), 0x0B);
+  pic.write(kCommand, kEoi);
+  EXPECT_EQ(pic.acknowledge(), 0x0C);
+}
+
+TEST(Pic8259, HigherPriorityNestsAndEoiEndsTheHighestInService) {
+  Pic8259 pic = unmasked_pic();
+  pic.raise(4);
+  EXPECT_EQ(pic.acknowledge(), 0x0C);
+  pic.raise(0);
+  EXPECT_EQ(pic.acknowledge(), 0x08);  // the timer interrupts the serial handler
+  EXPECT_EQ(pic.isr(), 0x11);
+  pic.write(kCommand, kEoi);
+  EXPECT_EQ(pic.isr(), 0x10);  // the timer's EOI ended the timer, not IRQ4
+  pic.write(kCommand, kEoi);
+  EXPECT_EQ(pic.isr(), 0x00);
+}
+
+TEST(Pic8259, RequestsLatchOnRisingEdgesOnly) {
+  Pic8259 pic = unmasked_pic();
+  pic.raise(4);
+  EXPECT_EQ(pic.acknowledge(), 0x0C);
+  pic.write(kCommand, kEoi);
+  pic.raise(4);  // still high: no new edge
+  EXPECT_EQ(pic.acknowledge(), -1);
+  pic.lower(4);
+  EXPECT_EQ(pic.acknowledge(), -1);
+  pic.raise(4);
+  EXPECT_EQ(pic.acknowledge(), 0x0C);
+}
+
+TEST(Pic8259, RequestLatchedByAnEdgeSurvivesTheLineDropping) {
+  Pic8259 pic = unmasked_pic();
+  pic.raise(0);
+  pic.lower(0);
+  EXPECT_EQ(pic.acknowledge(), 0x08);
+}
+
+TEST(Pic8259, Ocw3SelectsWhichRegisterTheCommandPortReads) {
+  Pic8259 pic = unmasked_pic();
+  pic.raise(4);
+  pic.raise(3);
+  pic.acknowledge();
+  EXPECT_EQ(pic.read(kCommand), 0x10);  // IRR after power-on
+  pic.write(kCommand, kReadIsr);
+  EXPECT_EQ(pic.read(kCommand), 0x08);
+  pic.write(kCommand, kReadIrr);
+  EXPECT_EQ(pic.read(kCommand), 0x10);
+}
+
+TEST(Pic8259, SpecificEoiEndsTheNamedLine) {
+  Pic8259 pic = unmasked_pic();
+  pic.raise(4);
+  pic.acknowledge();
+  pic.raise(0);
+  pic.acknowledge();
+  pic.write(kCommand, 0x60 | 4);
+  EXPECT_EQ(pic.isr(), 0x01);
+}
+
+struct InitCase {
+  const char* name;
+  std::vector<uint8_t> data_bytes;  // after ICW1
+  uint8_t icw1;
+  uint8_t vector_base;
+};
+
+class Pic8259Init : public testing::TestWithParam<InitCase> {};
+
+TEST_P(Pic8259Init, SequenceSetsVectorBaseAndThenDataPortIsTheMask) {
+  const InitCase& c = GetParam();
+  Pic8259 pic;
+  pic.raise(0);
+  pic.write(kCommand, c.icw1);
+  EXPECT_EQ(pic.irr(), 0) << "ICW1 forgets latched requests";
+  for (uint8_t byte : c.data_bytes) pic.write(kData, byte);
+  EXPECT_EQ(pic.vector_base(), c.vector_base);
+  EXPECT_EQ(pic.imr(), 0x00);
+  pic.write(kData, 0xFE);
+  EXPECT_EQ(pic.imr(), 0xFE);
+  pic.lower(1);
+  pic.raise(1);
+  EXPECT_EQ(pic.acknowledge(), -1);
+  pic.lower(0);
+  pic.raise(0);
+  EXPECT_EQ(pic.acknowledge(), c.vector_base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Pic8259Init,
+    testing::Values(InitCase{"PcSingleWithIcw4", {0x08, 0x01}, 0x13, 0x08},
+                    InitCase{"CascadeWithIcw3AndIcw4", {0x50, 0x04, 0x01}, 0x11, 0x50},
+                    InitCase{"SingleWithoutIcw4", {0x68}, 0x12, 0x68}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace platform

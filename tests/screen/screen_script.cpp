@@ -1,0 +1,72 @@
+#include "screen/screen_script.h"
+
+#include <string>
+
+#include "machine/machine.h"
+#include "platform/text_screen.h"
+#include "rig/rig.h"
+#include "screen/screen.h"
+#include "screen/screen_copy.h"
+
+namespace screen_test {
+
+namespace {
+
+std::vector<std::string> console_rows(const platform::TextScreen& screen) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < kRows; ++r) rows.push_back(screen.row_text(r));
+  return rows;
+}
+
+// Row r of the copy as screen_repaint would draw it.
+std::string copy_text(int r) {
+  if (copy_row_unwritten(uint16_t(r))) return "";
+  const uint8_t* cells = screen_copy_row(uint16_t(r));
+  std::string text;
+  for (int c = 0; c < kColumns && cells[c] != 0; ++c) text.push_back(char(cells[c]));
+  return trimmed(text);
+}
+
+}  // namespace
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+std::string at(int r, std::string_view text) {
+  return std::string(CSI) + std::to_string(r + 1) + ";1H" + std::string(text);
+}
+
+ScriptResult run_script(std::string_view bytes, TerminalType mode) {
+  rig::RigOptions options;
+  options.patches = {{patch_offset::baud_rate, 9600}};
+  rig::Rig rig(options);
+  ScriptResult out;
+  rig.run([&] {
+    const platform::TextScreen& screen = rig.machine().screen();
+    settings.terminal_type = uint16_t(mode);
+    screen_reset();
+    const size_t sent_before = rig.peer().sent.size();
+    const uint64_t bells_before = screen.bells();
+    for (char b : bytes) display_byte(uint8_t(b));
+
+    out.console = console_rows(screen);
+    out.console_cursor = {screen.cursor_row(), screen.cursor_col()};
+    out.cursor = {cursor_row(), cursor_col()};
+    out.scroll_top = emulation.scroll_top;
+    out.scroll_bottom = emulation.scroll_bottom;
+    out.bells = screen.bells() - bells_before;
+    for (int r = 0; r < kRows; ++r) out.copy.push_back(copy_text(r));
+
+    screen_repaint(0, screen_geometry.last_row);
+    out.repainted = console_rows(screen);
+    out.console_cursor_repainted = {screen.cursor_row(), screen.cursor_col()};
+
+    delay_10ms(10);  // let the last answerback byte leave the line
+    out.sent = rig.peer().sent.substr(sent_before);
+  }, 60);
+  return out;
+}
+
+}  // namespace screen_test
