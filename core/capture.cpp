@@ -66,10 +66,12 @@ void capture_start() {
   scr_goto(1, 3);
   scr_clear_eol();
 
+  // The plus sign is a separator to ask_names, so look for it in the entry
+  // as typed; the name itself is the first one of the normalised line.
+  const char* typed = ask_names_entry();
+  while (*typed == ' ') ++typed;
+  const bool append = *typed == '+';
   const char* p = input_line;
-  while (*p == ' ') ++p;
-  const bool append = *p == '+';
-  if (append) ++p;
   const char switch_char = dos_switch_char();
   size_t n = 0;
   for (; !ends_name(p[n], switch_char) && n < sizeof capture_name - 1; ++n) {

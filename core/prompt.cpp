@@ -30,6 +30,9 @@ void horizontal_edge(int row, int left, int right) {
 
 int last_column() { return screen_geometry.columns - 1; }
 
+// The last ask_names entry as typed.
+char typed_entry[kInputLineLength + 1] = {};
+
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '+'; }
 
 void step_back() {
@@ -200,9 +203,11 @@ int edit_line(char* buffer) {
   }
 }
 
+const char* ask_names_entry() { return typed_entry; }
+
 int ask_names(const char* prompt, char* buffer) {
   con_puts(prompt);
-  char edit[kInputLineLength + 1];
+  char* edit = typed_entry;
   int i = 0;
   for (; buffer[i] != '\0' && i < kInputLineLength; ++i) edit[i] = buffer[i];
   edit[i] = '\0';

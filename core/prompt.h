@@ -24,6 +24,9 @@ int pause_check();                     // 1 stop, 0 go on
 void wait_escape();
 int edit_line(char* buffer);  // 80 characters plus NUL; returns the length
 int ask_names(const char* prompt, char* buffer);  // the number of names
+// The text of the last ask_names entry as typed, before its separators
+// were normalised (a leading plus sign, for example).
+const char* ask_names_entry();
 
 // Writes a NUL-terminated text with con_putc.
 void con_puts(const char* text);

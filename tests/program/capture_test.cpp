@@ -105,7 +105,7 @@ TEST(Capture, FullDiskSaysSoAndKeepsWhatWasWritten) {
   rig.type(1.5, "full.log\r");
   rig.say(3.0, stream);
   std::string message;
-  rig.at(4.6, [&] { message = rig.row(1).substr(3, 37); });
+  rig.at(4.6, [&] { message = rig.row(1).substr(3, 38); });
   rig.type(5.0, std::string(kEsc) + "s");
   std::string after_stop;
   rig.at(6.0, [&] { after_stop = rig.row(1).substr(3, 20); });

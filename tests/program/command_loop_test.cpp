@@ -96,15 +96,15 @@ TEST(CommandLoop, RepaintAfterTheMenuCoversRowsToTwentyTwo) {
   rig.type(4.0, "\r");
   rig.boot(5);
   expect_screen_equals_copy(rig, 0, 24);
-  EXPECT_EQ(rig.row_trimmed(20), "text of row 21");
+  EXPECT_EQ(rig.row_trimmed(20), "text of row 20");
 }
 
 TEST(CommandLoop, CommandKeyTwiceSendsItWithParity) {
   rig::Rig rig({.patches = {{patch_offset::parity, 1}, {patch_offset::baud_rate, 9600}}});
   rig.type(1.0, std::string(kEsc) + kEsc);
   rig.boot(2);
-  // ESC (0x1B) has four ones: odd parity leaves bit 7 clear.
-  EXPECT_EQ(rig.peer().sent.substr(1), "\x1b");
+  // ESC (0x1B) has four ones: odd parity sets bit 7.
+  EXPECT_EQ(rig.peer().sent.substr(1), "\x9b");
   EXPECT_EQ(rig.row(1).substr(3, 21), "VESK command key sent");
 }
 
@@ -155,7 +155,7 @@ TEST(CommandLoop, QuitReturnsToDosWithExitCode0) {
   rig::Rig rig;
   rig.type(1.0, std::string(kEsc) + "q");
   EXPECT_EQ(rig.boot(5), 0);
-  EXPECT_TRUE(rig.screen_shows("   Returning to DOS"));
+  EXPECT_EQ(rig.row(1).substr(1, 19), "  Returning to DOS ");
   EXPECT_FALSE(rig.machine().uart(0).out2());
   EXPECT_TRUE(rig.peer().dtr);  // quitting does not hang up
 }

@@ -59,8 +59,8 @@ TEST(PcSerial, BreakSendsWhatIsQueuedThenHoldsTheLine) {
     com_break(0);
   });
   ASSERT_EQ(rig.peer().sent_before_break.size(), 1u);
-  EXPECT_EQ(rig.peer().sent.substr(0, 5), "hello");
-  EXPECT_GE(rig.peer().sent_before_break[0], 5u);
+  EXPECT_EQ(rig.peer().sent.substr(1, 5), "hello");  // after com_open's NUL
+  EXPECT_GE(rig.peer().sent_before_break[0], 6u);
   EXPECT_EQ(rig.peer().sent.find('x'), std::string::npos);
   EXPECT_FALSE(rig.peer().in_break);
 }

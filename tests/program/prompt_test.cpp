@@ -40,13 +40,15 @@ TEST(LineEditor, EditingAndRecall) {
     int length = -1;
     rig.run([&] {
       std::strcpy(buffer, c.previous);
-      scr_goto(1, 3);
+      scr_goto(10, 0);
+      scr_clear_eol();
+      scr_goto(10, 3);
       length = edit_line(buffer);
     });
     EXPECT_STREQ(buffer, c.result) << c.keys;
     EXPECT_EQ(length, int(std::strlen(c.result))) << c.keys;
     const std::string shown = c.shown;
-    EXPECT_EQ(rig.row(1).substr(3, shown.size() + 1), shown + " ") << c.keys;
+    EXPECT_EQ(rig.row(10).substr(3, shown.size() + 1), shown + " ") << c.keys;
   }
 }
 
@@ -94,7 +96,8 @@ TEST(Prompt, ShowMessageCutsAfterSeventySixCharacters) {
   rig::Rig rig;
   const std::string text(90, 'm');
   rig.run([&] { show_message("%s", text.c_str()); });
-  EXPECT_EQ(rig.row(1).substr(3, 77), std::string(76, 'm') + " ");
+  EXPECT_EQ(rig.row(1).substr(3, 76), std::string(76, 'm'));
+  EXPECT_EQ(uint8_t(rig.row(1)[79]), 0xBA);  // the box edge, not a 77th character
 }
 
 TEST(Prompt, YesNoAndPause) {

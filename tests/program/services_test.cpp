@@ -37,7 +37,7 @@ TEST(ReceiveRing, ParityCutsToSevenBitsAndDropsNulAndDel) {
       {2, "\xC1", "A"},
       {2, "\x80\xC1\xFF\x7F" "b", "Ab"},
       {0, "\x80\xC1", "\x80\xC1"},
-      {4, "\x00\xE1", "a"},
+      {4, std::string("\x00\xE1", 2), "a"},
   };
   for (const Case& c : cases) {
     rig::Rig rig;
