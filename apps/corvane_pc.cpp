@@ -50,17 +50,18 @@ struct Lines {
 Lines open_lines(const host::HostOptions& options) {
   Lines lines;
   for (int port = 0; port < 2; ++port) {
-    std::string spec = options.com[port];
-    if (spec.empty() && port == 0) spec = host::default_line_spec();
+    std::string cable = options.com[port];
+    if (cable.empty() && port == 0) cable = host::default_line();
     const std::string name = "COM" + std::to_string(port + 1);
-    if (spec.empty()) {
+    if (cable.empty()) {
       if (!options.com_stderr[port].empty()) {
         throw host::HostError("--com2-stderr is for a --com2=exec:CMD line");
       }
       continue;
     }
     try {
-      lines.com[port] = host::make_endpoint(spec, {options.paced, options.com_stderr[port]});
+      lines.com[port] =
+          host::make_endpoint(cable, {options.paced, options.com_stderr[port], true});
     } catch (const host::HostError& error) {
       throw host::HostError(name + ": " + error.what());
     }
@@ -83,8 +84,16 @@ platform::PcConfig machine_config(const host::HostOptions& options, Lines& lines
 }
 
 // The program's exit code, or 0 when the machine was switched off by the
-// host key or the end of the script.
-int exit_code_of(int run_result) { return run_result < 0 ? 0 : run_result; }
+// host key or the end of the script. A machine fault (the program did
+// something the machine cannot do) is reported here, once the user's
+// terminal is back.
+int exit_code_of(int run_result, const platform::PcMachine& machine) {
+  if (run_result == platform::PcMachine::kMachineFaultExitCode) {
+    complain("machine fault: " + machine.fault_message());
+    return 1;
+  }
+  return run_result < 0 ? 0 : run_result;
+}
 
 void write_dump(const host::HostOptions& options, platform::PcMachine& machine) {
   if (!options.dump_file.empty()) host::write_screen_dump(machine.screen(), options.dump_file);
@@ -101,7 +110,7 @@ int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep>
     complain(host.failure());
     return kExitScriptFailed;
   }
-  return exit_code_of(result);
+  return exit_code_of(result, machine);
 }
 
 int run_interactive(const host::HostOptions& options, Lines& lines) {
@@ -121,7 +130,7 @@ int run_interactive(const host::HostOptions& options, Lines& lines) {
   }
   display->restore();
   write_dump(options, *machine);
-  return exit_code_of(result);
+  return exit_code_of(result, *machine);
 }
 
 }  // namespace

@@ -36,6 +36,30 @@ const std::set<std::string>& shell_words() {
 
 bool runnable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
+// The modes a terminal line to a time-sharing host has after login; the
+// PC's Backspace key sends BS, so that is the erase character.
+termios login_line_modes() {
+  termios mode{};
+  cfmakeraw(&mode);
+  mode.c_iflag |= ICRNL | IXON;
+  mode.c_oflag |= OPOST | ONLCR;
+  mode.c_lflag |= ECHO | ECHOE | ECHOK | ICANON | ISIG | IEXTEN;
+  mode.c_cc[VINTR] = 3;
+  mode.c_cc[VQUIT] = 28;
+  mode.c_cc[VERASE] = 8;
+  mode.c_cc[VKILL] = 21;
+  mode.c_cc[VEOF] = 4;
+  mode.c_cc[VSUSP] = 26;
+  mode.c_cc[VSTART] = 17;
+  mode.c_cc[VSTOP] = 19;
+  mode.c_cc[VWERASE] = 23;
+  mode.c_cc[VLNEXT] = 22;
+  mode.c_cc[VREPRINT] = 18;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
 [[noreturn]] void run_child(const std::string& command, int stderr_fd, int status_fd) {
   // Dispositions the host set (SIGPIPE ignored) are not the command's.
   for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
@@ -101,12 +125,16 @@ void ExecEndpoint::start() {
   // closes.
   int status_pipe[2];
   if (pipe2(status_pipe, O_CLOEXEC) != 0) return;
-  termios raw{};
-  cfmakeraw(&raw);
-  cfsetspeed(&raw, B9600);
+  termios mode{};
+  if (settings_.login_modes) {
+    mode = login_line_modes();
+  } else {
+    cfmakeraw(&mode);
+  }
+  cfsetspeed(&mode, B9600);
   winsize size{kRows, kColumns, 0, 0};
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  const pid_t pid = forkpty(&master, nullptr, &mode, &size);
   if (pid == 0) run_child(settings_.command, stderr_fd_, status_pipe[1]);
   close(status_pipe[1]);
   if (pid < 0) {

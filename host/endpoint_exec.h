@@ -1,6 +1,7 @@
 // A command on a pseudo-terminal at the far end of the line, as if the
 // serial cable went to a host's terminal port: the command runs under
-// /bin/sh -c with TERM=vt102 on a raw 25 x 80 pty. Dropping DTR hangs up
+// /bin/sh -c with TERM=vt102 on a 25 x 80 pty, raw unless asked for the
+// modes of a login line. Dropping DTR hangs up
 // (SIGHUP to the command's process group, the pty closed); raising it
 // again starts the command anew. A command that exits leaves the line
 // quiet.
@@ -19,6 +20,10 @@ struct ExecSettings {
   std::string command;
   std::string stderr_path;  // empty: the command's stderr is the pty too
   bool paced = true;
+  // The pty in the modes of a login line (echo, line editing with BS as the
+  // erase key, CR to NL in, NL to CR LF out, XON/XOFF, signal keys) rather
+  // than raw: for an interactive shell, which expects a terminal line.
+  bool login_modes = false;
 };
 
 class ExecEndpoint : public BufferedLine {

@@ -1,4 +1,4 @@
-// Line endpoints from their specs on the command line:
+// Line endpoints from their descriptions on the command line:
 //   exec:CMD  tcp:HOST:PORT  telnet:HOST:PORT  tty:DEVICE  loop
 #pragma once
 
@@ -12,13 +12,16 @@ namespace host {
 struct EndpointSettings {
   bool paced = true;        // received bytes held to the line's speed
   std::string stderr_path;  // exec: where the command's stderr goes
+  // exec: the pty starts in a login line's modes (echo, CR LF) rather than
+  // raw; shells need them, and transfer programs set raw mode themselves.
+  bool login_modes = false;
 };
 
 // Opens, connects or starts the endpoint; HostError when it cannot.
-std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& spec,
+std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
                                                       const EndpointSettings& settings);
 
 // The line when none is given: the user's shell ($SHELL, else /bin/sh).
-std::string default_line_spec();
+std::string default_line();
 
 }  // namespace host

@@ -34,8 +34,16 @@ void InteractiveHost::take_keys() {
       display_.resized(machine_->screen());
       drawn_version_ = machine_->screen().version();
     } else if (auto pc = pc_key_from_curses(key, is_function_key)) {
-      machine_->keyboard().push_key(pc->character, pc->scan_code);
+      typed_ahead_.push_back(*pc);
     }
+  }
+  feed_keyboard();
+}
+
+void InteractiveHost::feed_keyboard() {
+  while (!typed_ahead_.empty() &&
+         machine_->keyboard().push_key(typed_ahead_.front().character, typed_ahead_.front().scan_code)) {
+    typed_ahead_.pop_front();
   }
 }
 

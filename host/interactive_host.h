@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "host/key_map.h"
 #include "platform/host_hooks.h"
@@ -33,6 +34,8 @@ class InteractiveHost : public platform::HostHooks {
   static constexpr int64_t kFramePeriodNs = 15'000'000;
 
   void take_keys();
+  // Hands waiting keys to the BIOS buffer while it has room.
+  void feed_keyboard();
   void power_off();
   // Redraws when the screen changed and a frame period has passed; returns
   // how long until a pending redraw is due (0 when none is pending).
@@ -45,6 +48,9 @@ class InteractiveHost : public platform::HostHooks {
   uint64_t bells_rung_ = 0;
   int64_t last_frame_ns_ = 0;
   bool powered_off_ = false;
+  // Keys typed (or pasted) faster than the program reads them wait here
+  // rather than overflow the BIOS's 15-key buffer and get lost.
+  std::deque<PcKey> typed_ahead_;
 };
 
 }  // namespace host

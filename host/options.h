@@ -15,7 +15,7 @@
 namespace host {
 
 struct HostOptions {
-  // Line endpoint specs of COM1 and COM2; empty when not given.
+  // Line endpoint descriptions of COM1 and COM2; empty when not given.
   std::string com[2];
   // Where the standard error of an exec: command goes; empty: nowhere.
   std::string com_stderr[2];

@@ -315,7 +315,6 @@ void PcMachine::Parts::power_down() {
 
 int PcMachine::Parts::report_fault(const MachineFault& fault) {
   fault_message = fault.what();
-  std::fprintf(stderr, "machine fault: %s\n", fault.what());
   return kMachineFaultExitCode;
 }
 

@@ -16,6 +16,12 @@
 // already spent their character time on a real wire: each lands in the
 // receive buffer at once, and the receiver then stays busy for one character
 // time, so a burst from the host comes in no faster than the programmed rate.
+//
+// Loop-back (modem control bit 4) turns finished characters back into the
+// receiver and the modem control outputs into the modem status inputs, and
+// holds DTR, RTS, OUT2 and the line inactive, so no interrupt leaves a PC
+// card in that mode. Outside it the modem status reads CTS, DSR and DCD
+// present with no changes.
 #pragma once
 
 #include <cstdint>

@@ -37,8 +37,8 @@ void put32(uint8_t* at, uint32_t value) {
 // Normal and read-only files are always found; directories, hidden and
 // system entries only when the search asks for them.
 bool wanted(const HostEntry& entry, uint8_t search_attributes) {
-  uint8_t special = attributes_of(entry) & (kAttrHidden | kAttrSystem | kAttrDirectory);
-  return (special & ~search_attributes) == 0;
+  uint8_t kinds = attributes_of(entry) & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  return (kinds & ~search_attributes) == 0;
 }
 
 HostEntry dot_entry(const FcbName& name, const std::string& dir) {
@@ -73,20 +73,20 @@ void DirectorySearch::reset() {
   next_number_ = 1;
 }
 
-std::optional<DosError> DirectorySearch::first(uint8_t* dta, const SearchSpec& spec) {
+std::optional<DosError> DirectorySearch::first(uint8_t* dta, const SearchRequest& request) {
   Search search;
-  search.drive = spec.drive;
+  search.drive = request.drive;
   // A search for the volume label alone finds nothing: the drives have none.
-  if (spec.attributes != kAttrVolume) {
+  if (request.attributes != kAttrVolume) {
     std::vector<HostEntry> entries;
-    if (!spec.at_root) {
-      entries.push_back(dot_entry(dot_name(), spec.dir));
-      entries.push_back(dot_entry(dot_dot_name(), spec.dir));
+    if (!request.at_root) {
+      entries.push_back(dot_entry(dot_name(), request.dir));
+      entries.push_back(dot_entry(dot_dot_name(), request.dir));
     }
-    for (HostEntry& entry : spec.drive->list(spec.dir)) entries.push_back(std::move(entry));
+    for (HostEntry& entry : request.drive->list(request.dir)) entries.push_back(std::move(entry));
     for (HostEntry& entry : entries) {
       if (search.matches.size() == kMostMatches) break;
-      if (pattern_matches(spec.pattern, entry.name) && wanted(entry, spec.attributes)) {
+      if (pattern_matches(request.pattern, entry.name) && wanted(entry, request.attributes)) {
         search.matches.push_back(std::move(entry));
       }
     }
@@ -99,9 +99,9 @@ std::optional<DosError> DirectorySearch::first(uint8_t* dta, const SearchSpec& s
   searches_.push_back(std::move(search));
 
   std::memset(dta, 0, kDtaBytes);
-  dta[kDriveOffset] = uint8_t(spec.drive->letter() - 'A' + 1);
-  std::memcpy(dta + kPatternOffset, spec.pattern.chars.data(), spec.pattern.chars.size());
-  dta[kSearchAttrOffset] = spec.attributes;
+  dta[kDriveOffset] = uint8_t(request.drive->letter() - 'A' + 1);
+  std::memcpy(dta + kPatternOffset, request.pattern.chars.data(), request.pattern.chars.size());
+  dta[kSearchAttrOffset] = request.attributes;
   put16(dta + kNumberOffset, searches_.back().number);
   return report_from(dta, searches_.back(), 0);
 }

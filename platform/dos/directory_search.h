@@ -42,7 +42,7 @@ uint8_t attributes_of(const HostEntry& entry);
 
 constexpr size_t kDtaBytes = 43;
 
-struct SearchSpec {
+struct SearchRequest {
   HostDrive* drive = nullptr;
   std::string dir;
   bool at_root = false;  // the root has no "." and ".." entries
@@ -55,7 +55,7 @@ class DirectorySearch {
   static constexpr size_t kKeptSearches = 64;
 
   // Fills the DTA with the first match; no_more_files when nothing matches.
-  std::optional<DosError> first(uint8_t* dta, const SearchSpec& spec);
+  std::optional<DosError> first(uint8_t* dta, const SearchRequest& request);
   std::optional<DosError> next(uint8_t* dta);
   void reset();
 

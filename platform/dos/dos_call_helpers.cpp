@@ -16,13 +16,10 @@ std::optional<std::string> read_name(const void* pointer) {
 DosError error_from_errno(int error, DosError missing) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
-      return missing;
+    case ENOTDIR: return missing;
     case EMFILE:
-    case ENFILE:
-      return DosError::too_many_open_files;
-    default:
-      return DosError::access_denied;
+    case ENFILE: return DosError::too_many_open_files;
+    default: return DosError::access_denied;
   }
 }
 

@@ -94,8 +94,8 @@ void DosServices::find_first(cpu::Regs& regs) {
   const dos::Location& where = *located.location;
   std::optional<dos::FcbName> pattern = dos::parse_pattern(where.name);
   if (!pattern) return fail(regs, DosError::no_more_files);
-  dos::SearchSpec spec{where.drive, where.dir, where.at_root, *pattern, regs.cl()};
-  dos::finish(regs, searches_.first(dta_, spec));
+  dos::SearchRequest request{where.drive, where.dir, where.at_root, *pattern, regs.cl()};
+  dos::finish(regs, searches_.first(dta_, request));
 }
 
 void DosServices::find_next(cpu::Regs& regs) { dos::finish(regs, searches_.next(dta_)); }

@@ -99,7 +99,8 @@ void DosServices::open_device(cpu::Regs& regs, const dos::FcbName& name, Access 
 void DosServices::create_file(cpu::Regs& regs) {
   if (regs.cx & kCreateRefused) return fail(regs, DosError::access_denied);
   DosError error{};
-  std::optional<FileTarget> target = file_target(drives_, regs.ds_dx, error, DosError::path_not_found);
+  std::optional<FileTarget> target =
+      file_target(drives_, regs.ds_dx, error, DosError::path_not_found);
   if (!target) return fail(regs, error);
   if (!files_.has_room()) return fail(regs, DosError::too_many_open_files);
   if (dos::is_device_name(target->name)) return open_device(regs, target->name, Access::read_write);
@@ -125,7 +126,8 @@ void DosServices::open_file(cpu::Regs& regs) {
   if (mode > uint8_t(Access::read_write)) return fail(regs, DosError::invalid_access_code);
   Access access = Access(mode);
   DosError error{};
-  std::optional<FileTarget> target = file_target(drives_, regs.ds_dx, error, DosError::file_not_found);
+  std::optional<FileTarget> target =
+      file_target(drives_, regs.ds_dx, error, DosError::file_not_found);
   if (!target) return fail(regs, error);
   if (!files_.has_room()) return fail(regs, DosError::too_many_open_files);
   if (dos::is_device_name(target->name)) return open_device(regs, target->name, access);

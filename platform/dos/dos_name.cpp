@@ -39,7 +39,8 @@ bool fill_field(std::string_view text, size_t length, Parse mode, char* out) {
 std::optional<FcbName> parse(std::string_view text, Parse mode) {
   size_t dot = text.find('.');
   std::string_view base = text.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   if (base.empty() || extension.find('.') != std::string_view::npos) return std::nullopt;
   FcbName name;
   name.chars.fill(' ');
@@ -81,7 +82,9 @@ std::string display_name(const FcbName& name) {
   std::string_view chars(name.chars.data(), name.chars.size());
   std::string_view base = chars.substr(0, kBaseLength);
   std::string_view extension = chars.substr(kBaseLength);
-  auto trim = [](std::string_view field) { return field.substr(0, field.find_last_not_of(' ') + 1); };
+  auto trim = [](std::string_view field) {
+    return field.substr(0, field.find_last_not_of(' ') + 1);
+  };
   std::string text(trim(base));
   if (!trim(extension).empty()) {
     text += '.';

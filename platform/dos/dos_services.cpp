@@ -16,8 +16,8 @@ namespace {
 
 constexpr uint8_t kDosMajor = 3, kDosMinor = 30;
 constexpr uint8_t kBadSubfunction = 0xFF;
-constexpr uint32_t kClusterBytes = uint32_t(DosServices::kBytesPerSector) *
-                                   DosServices::kSectorsPerCluster;
+constexpr uint32_t kClusterBytes =
+    uint32_t(DosServices::kBytesPerSector) * DosServices::kSectorsPerCluster;
 
 std::tm local_time(std::chrono::system_clock::time_point moment) {
   std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
@@ -130,7 +130,8 @@ void DosServices::get_time(cpu::Regs& regs) {
   auto moment = clock_ ? clock_() : std::chrono::system_clock::now();
   std::tm now = local_time(moment);
   auto since_second = moment - std::chrono::floor<std::chrono::seconds>(moment);
-  auto hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count() / 10;
+  auto hundredths =
+      std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count() / 10;
   regs.set_ch(uint8_t(now.tm_hour));
   regs.set_cl(uint8_t(now.tm_min));
   regs.set_dh(uint8_t(std::min(now.tm_sec, 59)));
@@ -171,8 +172,14 @@ void DosServices::free_space(cpu::Regs& regs) {
 
 void DosServices::switch_character(cpu::Regs& regs) {
   switch (regs.al()) {
-    case 0: regs.set_dl(uint8_t(switch_char_)); regs.set_al(0); break;
-    case 1: switch_char_ = char(regs.dl()); regs.set_al(0); break;
+    case 0:
+      regs.set_dl(uint8_t(switch_char_));
+      regs.set_al(0);
+      break;
+    case 1:
+      switch_char_ = char(regs.dl());
+      regs.set_al(0);
+      break;
     default: regs.set_al(kBadSubfunction); break;
   }
   succeed(regs);

@@ -56,6 +56,14 @@ TEST(ExecEndpoint, TheCommandSeesAVt102Of25By80) {
   EXPECT_EQ(got, "vt102 25 80\n25 80\n");
 }
 
+TEST(ExecEndpoint, ALoginLineEchoesAndEditsLikeAHostsTerminalPort) {
+  ExecEndpoint line(ExecSettings{"read answer; echo \"[$answer]\"", "", true, true});
+  send_text(line, "nx\bo\r");  // BS erases the x; CR ends the line
+  std::string got;
+  EXPECT_TRUE(read_until_contains(line, got, "[no]\r\n")) << got;
+  EXPECT_EQ(got.substr(0, 2), "nx") << "the line echoes what is typed";
+}
+
 TEST(ExecEndpoint, StderrGoesToItsFile) {
   host_test::TempDir dir;
   const std::string path = dir.file("status.txt");

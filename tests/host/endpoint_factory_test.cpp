@@ -33,13 +33,13 @@ TEST(EndpointFactory, SpecsThatAreNoLine) {
       {"loop:", "is not a line"},
       {"exec:", "exec: needs a command"},
   };
-  for (const auto& [spec, message] : cases) {
+  for (const auto& [cable, message] : cases) {
     try {
-      make_endpoint(spec, {});
-      ADD_FAILURE() << spec << ": accepted";
+      make_endpoint(cable, {});
+      ADD_FAILURE() << cable << ": accepted";
     } catch (const HostError& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
-          << spec << ": " << error.what();
+          << cable << ": " << error.what();
     }
   }
   EXPECT_THROW(make_endpoint("loop", {true, "/tmp/err.txt"}), HostError)
@@ -58,9 +58,9 @@ TEST(EndpointFactory, TheDefaultLineIsTheUsersShell) {
   const char* saved = std::getenv("SHELL");
   const std::string keep = saved ? saved : "";
   setenv("SHELL", "/bin/dash", 1);
-  EXPECT_EQ(default_line_spec(), "exec:/bin/dash");
+  EXPECT_EQ(default_line(), "exec:/bin/dash");
   unsetenv("SHELL");
-  EXPECT_EQ(default_line_spec(), "exec:/bin/sh");
+  EXPECT_EQ(default_line(), "exec:/bin/sh");
   if (saved) setenv("SHELL", keep.c_str(), 1);
 }
 

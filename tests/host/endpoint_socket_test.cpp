@@ -115,13 +115,13 @@ TEST(TcpEndpoint, UnreachableHostsAreReportedAtStart) {
       {"tcp:127.0.0.1:", "is not HOST:PORT"},
       {"telnet:[::1", "is not [ADDRESS]:PORT"},
   };
-  for (const auto& [spec, message] : cases) {
+  for (const auto& [cable, message] : cases) {
     try {
-      make_endpoint(spec, {});
-      ADD_FAILURE() << spec << ": connected";
+      make_endpoint(cable, {});
+      ADD_FAILURE() << cable << ": connected";
     } catch (const HostError& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
-          << spec << ": " << error.what();
+          << cable << ": " << error.what();
     }
   }
 }

@@ -105,13 +105,13 @@ TEST(TtyEndpoint, DevicesThatCannotBeUsed) {
       {"tty:/dev/null", "/dev/null is not a serial device"},
       {"tty:", "tty: needs a device"},
   };
-  for (const auto& [spec, message] : cases) {
+  for (const auto& [cable, message] : cases) {
     try {
-      make_endpoint(spec, {});
-      ADD_FAILURE() << spec << ": opened";
+      make_endpoint(cable, {});
+      ADD_FAILURE() << cable << ": opened";
     } catch (const HostError& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
-          << spec << ": " << error.what();
+          << cable << ": " << error.what();
     }
   }
 }

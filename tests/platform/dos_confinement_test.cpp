@@ -34,18 +34,12 @@ TEST_F(DosConfinementTest, HostilePathsReachNothingOutside) {
   std::string outside = (top_ / "outside" / "secret.txt").string();
   std::string outside_dir = (top_ / "outside").string();
   const std::string hostile[] = {
-      "..\\PASSWD",
-      "..\\..\\etc\\passwd",
-      "C:\\..\\PASSWD",
-      "..\\OUTSIDE\\SECRET.TXT",
-      "SUB\\..\\..\\PASSWD",
-      "SECRET.TXT",
-      "OUT\\SECRET.TXT",
-      "TMP\\" + fs::path(top_).filename().string().substr(0, 8),
-      "DANGLE.TXT",
-      outside,
-      "/etc/passwd",
-      outside_dir + "/secret.txt",
+      "..\\PASSWD",          "..\\..\\etc\\passwd",
+      "C:\\..\\PASSWD",      "..\\OUTSIDE\\SECRET.TXT",
+      "SUB\\..\\..\\PASSWD", "SECRET.TXT",
+      "OUT\\SECRET.TXT",     "TMP\\" + fs::path(top_).filename().string().substr(0, 8),
+      "DANGLE.TXT",          outside,
+      "/etc/passwd",         outside_dir + "/secret.txt",
   };
   for (const std::string& path : hostile) {
     EXPECT_LT(open(path, 0), 0) << path;
@@ -59,8 +53,9 @@ TEST_F(DosConfinementTest, HostilePathsReachNothingOutside) {
 
 TEST_F(DosConfinementTest, CreatingWithHostilePathsStaysInside) {
   const std::string hostile[] = {
-      "..\\PASSWD", "C:\\..\\X", "..\\..\\etc\\passwd", "SECRET.TXT", "OUT\\NEW.TXT", "TMP\\NEW.TXT",
-      "DANGLE.TXT", "/etc/passwd", (top_ / "outside" / "secret.txt").string(),
+      "..\\PASSWD", "C:\\..\\X",    "..\\..\\etc\\passwd",
+      "SECRET.TXT", "OUT\\NEW.TXT", "TMP\\NEW.TXT",
+      "DANGLE.TXT", "/etc/passwd",  (top_ / "outside" / "secret.txt").string(),
   };
   for (const std::string& path : hostile) {
     int handle = create(path);

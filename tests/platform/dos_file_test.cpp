@@ -183,7 +183,7 @@ TEST_F(DosFileTest, StandardDevicesAndDeviceNames) {
 
 TEST_F(DosFileTest, FileDateAndTimeRoundTripThroughTheHost) {
   int handle = create("STAMP.TXT");
-  uint16_t date = (5 << 9) | (6 << 5) | 15;    // 1985-06-15
+  uint16_t date = (5 << 9) | (6 << 5) | 15;     // 1985-06-15
   uint16_t time = (13 << 11) | (45 << 5) | 10;  // 13:45:20
   cpu::Regs set = regs(0x57, 1);
   set.bx = uint16_t(handle);

@@ -1,6 +1,7 @@
+#include "platform/dos/dos_name.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/dos/dos_name.h"
 #include "platform/dos/dos_path.h"
 
 namespace platform::dos {
@@ -38,15 +39,9 @@ TEST(DosNameTest, HostNamesMustAlreadyBe83) {
     const char* host;
     const char* fcb;
   } cases[] = {
-      {"notes.txt", "NOTES   TXT"},
-      {"Mixed.C", "MIXED   C  "},
-      {"EIGHTCHR.EXT", "EIGHTCHREXT"},
-      {"ninechars.txt", "<none>"},
-      {"file.text", "<none>"},
-      {"two.dots.c", "<none>"},
-      {".hidden", "<none>"},
-      {"with space", "<none>"},
-      {"caf\xC3\xA9", "<none>"},
+      {"notes.txt", "NOTES   TXT"}, {"Mixed.C", "MIXED   C  "}, {"EIGHTCHR.EXT", "EIGHTCHREXT"},
+      {"ninechars.txt", "<none>"},  {"file.text", "<none>"},    {"two.dots.c", "<none>"},
+      {".hidden", "<none>"},        {"with space", "<none>"},   {"caf\xC3\xA9", "<none>"},
   };
   for (const Case& c : cases) EXPECT_EQ(fcb_text(host_name_as_dos(c.host)), c.fcb) << c.host;
 }
@@ -57,14 +52,21 @@ TEST(DosNameTest, PatternsMatchWithDosWildcardRules) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.*", "ANY.TXT", true},    {"*.*", "NOEXT", true},
-      {"*", "NOEXT", true},        {"*", "ANY.TXT", false},  // "*" leaves the extension blank
-      {"FOO*.C?", "FOOBAR.C", true}, {"FOO*.C?", "FOOBAR.CH", true},
-      {"FOO*.C?", "FOO.CPP", false}, {"FOO*.C?", "FO.C", false},
-      {"?.TXT", "A.TXT", true},    {"?.TXT", "AB.TXT", false},
+      {"*.*", "ANY.TXT", true},
+      {"*.*", "NOEXT", true},
+      {"*", "NOEXT", true},
+      {"*", "ANY.TXT", false},  // "*" leaves the extension blank
+      {"FOO*.C?", "FOOBAR.C", true},
+      {"FOO*.C?", "FOOBAR.CH", true},
+      {"FOO*.C?", "FOO.CPP", false},
+      {"FOO*.C?", "FO.C", false},
+      {"?.TXT", "A.TXT", true},
+      {"?.TXT", "AB.TXT", false},
       {"A*B.TXT", "AXYZ.TXT", true},  // text after a star is ignored
-      {"*.T", "A.T", true},        {"*.T", "A.TX", false},
-      {"readme.txt", "README.TXT", true}, {"README", "README.TXT", false},
+      {"*.T", "A.T", true},
+      {"*.T", "A.TX", false},
+      {"readme.txt", "README.TXT", true},
+      {"README", "README.TXT", false},
   };
   for (const Case& c : cases) {
     std::optional<FcbName> pattern = parse_pattern(c.pattern);

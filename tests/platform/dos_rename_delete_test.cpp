@@ -7,7 +7,8 @@ class DosRenameDeleteTest : public DosFixture {
  protected:
   void SetUp() override {
     fs::create_directory(top_ / "a");
-    boot({DriveMapping{'C', drive_c().string(), 0}, DriveMapping{'A', (top_ / "a").string(), 0}}, 'C');
+    boot({DriveMapping{'C', drive_c().string(), 0}, DriveMapping{'A', (top_ / "a").string(), 0}},
+         'C');
     make_file("OLD.TXT", "old");
     make_file("OTHER.TXT", "other");
     fs::create_directory(drive_c() / "SUB");

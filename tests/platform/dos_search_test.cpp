@@ -56,12 +56,15 @@ TEST_F(DosSearchTest, PatternsAndAttributesChooseTheEntries) {
     Names names;
   } cases[] = {
       {"*.*", 0x00, {"ALPHA.C", "ALPHA.H", "BETA.C", "GAMMA.CPP", "NOTES.TXT", "README"}},
-      {"*.*", 0x10,
+      {"*.*",
+       0x10,
        {"ALPHA.C", "ALPHA.H", "BETA.C", "CDIR.C", "GAMMA.CPP", "NOTES.TXT", "README", "SUB"}},
       {"*.C", 0x00, {"ALPHA.C", "BETA.C"}},
       {"*.C", 0x16, {"ALPHA.C", "BETA.C", "CDIR.C"}},
       {"*.C?", 0x00, {"ALPHA.C", "BETA.C"}},  // GAMMA.CPP has three letters
-      {"?????.*", 0x00, {"ALPHA.C", "ALPHA.H", "BETA.C", "GAMMA.CPP", "NOTES.TXT"}},  // up to five letters
+      {"?????.*",
+       0x00,
+       {"ALPHA.C", "ALPHA.H", "BETA.C", "GAMMA.CPP", "NOTES.TXT"}},  // up to five letters
       {"*", 0x10, {"README", "SUB"}},
       {"alpha.*", 0x21, {"ALPHA.C", "ALPHA.H"}},
       {"SUB", 0x10, {"SUB"}},
@@ -84,8 +87,8 @@ TEST_F(DosSearchTest, TheDtaDescribesTheMatch) {
   local.tm_year = 86, local.tm_mon = 2, local.tm_mday = 4, local.tm_hour = 17, local.tm_min = 30;
   local.tm_isdst = -1;
   std::time_t moment = std::mktime(&local);
-  fs::last_write_time(drive_c() / "README",
-                      fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(moment)));
+  fs::last_write_time(drive_c() / "README", fs::file_time_type::clock::from_sys(
+                                                std::chrono::system_clock::from_time_t(moment)));
   ASSERT_EQ(find_first("README", 0), 0);
   EXPECT_EQ(dta_[21], 0x21);  // archive, read-only
   uint16_t time = uint16_t(dta_[22] | dta_[23] << 8);
@@ -93,7 +96,8 @@ TEST_F(DosSearchTest, TheDtaDescribesTheMatch) {
   EXPECT_EQ(time, (17 << 11) | (30 << 5));
   EXPECT_EQ(date, (6 << 9) | (3 << 5) | 4);
   EXPECT_EQ(dta_[26] | dta_[27] << 8 | dta_[28] << 16 | dta_[29] << 24, 5);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(&dta_[30]), 13), std::string("README\0\0\0\0\0\0\0", 13));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&dta_[30]), 13),
+            std::string("README\0\0\0\0\0\0\0", 13));
 
   ASSERT_EQ(find_first("SUB", 0x10), 0);
   EXPECT_EQ(dta_[21], 0x10);

@@ -102,7 +102,8 @@ TEST_F(DosSystemTest, DateAndTimeComeFromTheClock) {
   std::tm local{};
   local.tm_year = 88, local.tm_mon = 10, local.tm_mday = 24, local.tm_hour = 21, local.tm_min = 7;
   local.tm_sec = 42, local.tm_isdst = -1;
-  auto moment = std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(530);
+  auto moment =
+      std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(530);
   dos_->set_clock([moment] { return moment; });
   cpu::Regs date = regs(0x2A);
   run(date);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct Golden {
   uint16_t scroll_bottom = 24;
   uint64_t bells = 0;
 };
+
+inline void PrintTo(const Golden& g, std::ostream* os) { *os << g.name; }
 
 inline std::string expected_row(const std::vector<Row>& rows, int r, const std::string& otherwise) {
   for (const Row& row : rows)
