@@ -16,6 +16,7 @@ cd "$work"
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -f exit.txt ] && echo "program: $(cat exit.txt)" >&2
   echo "--- screen ---" >&2
   tmux -L "$server" capture-pane -p -t corvane >&2 || true
   exit 1
@@ -62,7 +63,8 @@ wait_for "Text collection stopped"
 keys Escape
 wait_for "Command:"
 keys q
-wait_for "Returning to DOS"
+# "Returning to DOS" is on the screen only for a moment before the
+# terminal is handed back; the exit code tells that the program quit.
 deadline=$((SECONDS + 20))
 until [ -s exit.txt ] && [ -s after.txt ]; do
   [ $SECONDS -lt $deadline ] || fail "the program did not end"
