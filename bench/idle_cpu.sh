@@ -69,8 +69,8 @@ headless_pid=$!
 measure headless "$headless_pid" "$window"
 wait "$headless_pid"
 
-# Interactive: the real terminal code path, in a tmux pane of 80x25.
-tmux new-session -d -s "$session" -x 80 -y 25 \
+# Interactive: the real terminal code path, in a tmux pane of 80x25 (plus the status line).
+tmux new-session -d -s "$session" -x 80 -y 26 \
   "cd '$work' && exec '$program' --com1=loop"
 pane_pid=$(tmux list-panes -t "$session" -F '#{pane_pid}')
 measure interactive "$pane_pid" "$window"

@@ -5,6 +5,7 @@
 #include "core/setting_commands.h"
 #include "core/settings.h"
 #include "core/terminal.h"
+#include "core/version.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
 #include "xmodem/transfer_commands.h"
@@ -13,8 +14,6 @@ uint16_t restore_row = 0;
 
 namespace {
 
-constexpr char kProductName[] = "Corvane - Dunmore  5 November 1985";
-constexpr char kVersion[] = "3.4";
 constexpr int32_t kMenuDelayMs = 2000;
 constexpr uint8_t kBell = 7, kReturn = 13, kLineFeed = 10;
 

@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "core/terminal.h"
+#include "core/version.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
 #include "screen/screen.h"
@@ -16,8 +17,6 @@ uint8_t saved_break_check = 1;
 
 namespace {
 
-constexpr char kProductName[] = "Corvane - Dunmore  5 November 1985";
-constexpr char kVersion[] = "3.4";
 constexpr uint8_t kBell = 7, kLineFeed = 10, kCarriageReturn = 13;
 
 // Every record back to its value at load, so that a program booted again in

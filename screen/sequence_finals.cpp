@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/settings.h"
+#include "core/version.h"
 #include "machine/machine.h"
 #include "screen/escape_parser.h"
 #include "screen/screen.h"
@@ -10,8 +11,7 @@
 
 namespace {
 
-// The version the start-up banner shows, and the product letter.
-constexpr char kVersionText[] = "3.4";
+// The product letter of the identification answerback.
 constexpr char kProductLetter[] = "C";
 
 constexpr uint16_t kModeOrigin = 6, kModeAutoWrap = 7, kModeIdent = 237;
@@ -155,14 +155,14 @@ void RM() { set_modes(0); }
 
 void DA() {
   char text[16];
-  std::snprintf(text, sizeof text, "[T%s]", kVersionText);
+  std::snprintf(text, sizeof text, "[T%s]", kVersion);
   send_answerback(text);
 }
 
 void IDENT() {
   if (!emulation.ident_enabled) return;
   char text[32];
-  std::snprintf(text, sizeof text, "[%s%s;%lu]", kProductLetter, kVersionText, 0UL);
+  std::snprintf(text, sizeof text, "[%s%s;%lu]", kProductLetter, kVersion, 0UL);
   send_answerback(text);
 }
 
