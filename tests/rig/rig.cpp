@@ -76,16 +76,29 @@ void Rig::say(double t, std::string_view bytes) {
   at(t, [this, copy] { com1_.say(copy); });
 }
 
+void Rig::switch_off() {
+  copy_at_switch_off_.clear();
+  for (int r = 0; r < platform::TextScreen::kRows; ++r) copy_at_switch_off_.push_back(live_copy_row(r));
+  machine_->power_off();
+}
+
+int Rig::run_program(platform::ProgramMain program) {
+  running_ = true;
+  int code = machine_->run(program);
+  running_ = false;
+  return code;
+}
+
 int Rig::boot(double limit) {
-  at(limit, [this] { machine_->power_off(); });
-  return machine_->run(corvane_main);
+  at(limit, [this] { switch_off(); });
+  return run_program(corvane_main);
 }
 
 int Rig::boot_until(std::function<bool()> done, double limit) {
   auto check = std::make_shared<std::function<void()>>();
   *check = [this, done, check] {
     if (done()) {
-      machine_->power_off();
+      switch_off();
       return;
     }
     machine_->after(kCheckEveryNs, *check);
@@ -97,9 +110,9 @@ int Rig::boot_until(std::function<bool()> done, double limit) {
 }
 
 int Rig::run(std::function<void()> body, double limit) {
-  at(limit, [this] { machine_->power_off(); });
+  at(limit, [this] { switch_off(); });
   current_body = &body;
-  int code = machine_->run(body_program);
+  int code = run_program(body_program);
   current_body = nullptr;
   return code;
 }
@@ -119,6 +132,11 @@ bool Rig::screen_shows(std::string_view text) const {
 }
 
 std::string Rig::copy_row(int r) const {
+  if (running_) return live_copy_row(r);
+  return size_t(r) < copy_at_switch_off_.size() ? copy_at_switch_off_[size_t(r)] : std::string();
+}
+
+std::string Rig::live_copy_row(int r) const {
   const uint8_t* cells = screen_copy_row(uint16_t(r));
   std::string text(platform::TextScreen::kColumns, ' ');
   if (cells[0] == 0xFF) return text;

@@ -67,7 +67,8 @@ class Rig {
   std::string row_trimmed(int r) const;  // trailing blanks dropped
   bool screen_shows(std::string_view text) const;
   // Screen row r as a repaint from the screen copy would draw it (empty
-  // cells and unwritten rows as blanks).
+  // cells and unwritten rows as blanks). After a run, as it was when the
+  // machine was switched off.
   std::string copy_row(int r) const;
   double now() const;  // virtual seconds
 
@@ -78,6 +79,14 @@ class Rig {
   ScriptedPeer com1_;
   ScriptedPeer com2_;
   std::unique_ptr<platform::PcMachine> machine_;
+  bool running_ = false;
+  // The screen copy lives in the program's memory, which goes with the
+  // run; its rows are kept here when the machine is switched off.
+  std::vector<std::string> copy_at_switch_off_;
+
+  std::string live_copy_row(int r) const;
+  void switch_off();
+  int run_program(platform::ProgramMain program);
 };
 
 }  // namespace rig
