@@ -161,3 +161,34 @@ TEST(CommandLoop, QuitReturnsToDosWithExitCode0) {
 }
 
 }  // namespace
+
+namespace {
+
+// After any command, and once its message has been taken down, the screen
+// shows the terminal text it showed before.
+TEST(CommandLoop, EveryCommandLeavesTheTerminalTextAsItWas) {
+  const char* const commands[] = {
+      "\r", "?\x1b", "voe\r", "nxc\r", "me\r", "fh\r", "im\r", "b9600\r", "b\r",
+      "x", "-", "ccap.log\r", "s", "z\r", "\x1b",
+  };
+  for (const char* keys : commands) {
+    rig::Rig rig({.patches = {{patch_offset::baud_rate, 9600}}});
+    rig.say(0.5, "\x1b[H");
+    for (int r = 0; r < 24; ++r) rig.say(0.5, "line " + std::to_string(r) + " of the host's text\r\n");
+    std::vector<std::string> before;
+    rig.at(1.5, [&] {
+      for (int r = 0; r < 25; ++r) before.push_back(rig.row(r));
+    });
+    rig.type(2.0, std::string("\x1b") + keys);
+    rig.boot(16);
+    ASSERT_EQ(before.size(), 25u);
+    for (int r = 0; r < 25; ++r) {
+      EXPECT_EQ(rig.row(r), before[size_t(r)]) << "command " << keys << ", row " << r;
+      std::string copy = rig.copy_row(r), shown = rig.row(r);
+      if (r == 24) copy[79] = shown[79];
+      EXPECT_EQ(shown, copy) << "command " << keys << ", row " << r;
+    }
+  }
+}
+
+}  // namespace
