@@ -16,9 +16,29 @@ int64_t MachineClock::host_ns_since_power_on() const {
       .count();
 }
 
-int MachineClock::pass_call() {
-  if (mode_ == ClockMode::fast) return scheduler_.advance_to(scheduler_.now_ns() + kFastCallCost_ns);
-  return scheduler_.advance_to(host_ns_since_power_on());
+int MachineClock::pass_call(const std::function<void()>& between_events) {
+  if (advancing_) return 0;
+  const int64_t target_ns = mode_ == ClockMode::fast ? scheduler_.now_ns() + kFastCallCost_ns
+                                                      : host_ns_since_power_on();
+  return advance_event_by_event(target_ns, between_events);
+}
+
+int MachineClock::advance_event_by_event(int64_t target_ns,
+                                         const std::function<void()>& between_events) {
+  advancing_ = true;
+  int fired = 0;
+  try {
+    for (int64_t next = scheduler_.next_deadline(); next <= target_ns; next = scheduler_.next_deadline()) {
+      fired += scheduler_.advance_to(next);
+      between_events();
+    }
+    scheduler_.advance_to(target_ns);
+  } catch (...) {
+    advancing_ = false;
+    throw;
+  }
+  advancing_ = false;
+  return fired;
 }
 
 int MachineClock::jump_to_next_event() {

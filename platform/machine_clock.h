@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "platform/pc_machine.h"
 #include "platform/scheduler.h"
@@ -26,8 +27,13 @@ class MachineClock {
   void reset(ClockMode mode);
   ClockMode mode() const { return mode_; }
 
-  // Time passes for one platform call. Returns the number of events fired.
-  int pass_call();
+  // Time passes for one platform call. Events fire one deadline at a time,
+  // with `between_events` run after each (the machine delivers interrupts
+  // there), so that a program whose calls came late, because the host was
+  // busy, still sees each device event in turn rather than a burst of them
+  // (a UART would overrun). Calls made from inside `between_events` (an
+  // interrupt handler's) take no time. Returns the number of events fired.
+  int pass_call(const std::function<void()>& between_events);
   // Fast clock: straight to the next event. Returns the number fired.
   int jump_to_next_event();
   // Real clock: how long the machine may sleep before the next event.
@@ -35,10 +41,12 @@ class MachineClock {
 
  private:
   int64_t host_ns_since_power_on() const;
+  int advance_event_by_event(int64_t target_ns, const std::function<void()>& between_events);
 
   Scheduler& scheduler_;
   ClockMode mode_ = ClockMode::real;
   std::chrono::steady_clock::time_point power_on_{};
+  bool advancing_ = false;
 };
 
 }  // namespace platform

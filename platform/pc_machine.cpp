@@ -172,7 +172,7 @@ void PcMachine::Parts::out(uint16_t port, uint8_t value) {
 
 bool PcMachine::Parts::pass_time() {
   if (power_off_requested) throw PowerOff{};
-  int fired = clock.pass_call();
+  int fired = clock.pass_call([this] { cpu.deliver_interrupts(); });
   if (power_off_requested) throw PowerOff{};
   return fired > 0;
 }
