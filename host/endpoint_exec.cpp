@@ -149,12 +149,32 @@ void ExecEndpoint::start() {
   close(status_pipe[0]);
   child_ = pid;
   hung_up_ = false;
+  held_by_xoff_ = false;
   if (n > 0) {
     close(master);
     reap();
     return;
   }
   attach_fd(master);
+}
+
+void ExecEndpoint::send(uint8_t byte) {
+  BufferedLine::send(byte);
+  constexpr uint8_t kXoff = 0x13, kXon = 0x11;
+  const uint8_t code = byte & 0x7F;  // with a parity set, bit 7 carries it
+  if (code != kXoff && code != kXon) return;
+  termios mode{};
+  const bool obeys = connected() && tcgetattr(fd(), &mode) == 0 && (mode.c_iflag & IXON);
+  held_by_xoff_ = obeys && code == kXoff;
+}
+
+int ExecEndpoint::receive() {
+  if (held_by_xoff_ && connected()) return -1;
+  return BufferedLine::receive();
+}
+
+int ExecEndpoint::poll_fd() const {
+  return held_by_xoff_ && connected() ? -1 : BufferedLine::poll_fd();
 }
 
 void ExecEndpoint::hang_up() {

@@ -33,6 +33,14 @@ class ExecEndpoint : public BufferedLine {
   ~ExecEndpoint() override;
 
   void set_dtr(bool raised) override;
+  // XOFF and XON from the program stop and restart what the command says,
+  // at once, while the pty obeys them (IXON, as on a login line): what the
+  // command wrote before the XOFF is still in the kernel's pty buffer and
+  // would otherwise keep coming, where a host's own serial port would stop
+  // within a character.
+  void send(uint8_t byte) override;
+  int receive() override;
+  int poll_fd() const override;
 
   pid_t child() const { return child_; }
 
@@ -50,6 +58,7 @@ class ExecEndpoint : public BufferedLine {
   std::vector<pid_t> hung_up_children_;
   bool dtr_raised_once_ = false;  // the program has opened the line
   bool hung_up_ = false;          // DTR dropped since the command started
+  bool held_by_xoff_ = false;
 };
 
 // HostError when the command's first word names no program that can be

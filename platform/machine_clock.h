@@ -20,6 +20,12 @@ namespace platform {
 class MachineClock {
  public:
   static constexpr int64_t kFastCallCost_ns = 1'000;
+  // Real clock: the most one platform call moves virtual time. When the
+  // host kept the process from running for a while, virtual time catches up
+  // over many calls instead of in one leap, so the program gets its turns
+  // between the device events of the gap (a real CPU never stops), and its
+  // small serial queue does not overflow.
+  static constexpr int64_t kMostPerRealCall_ns = 100'000;
 
   explicit MachineClock(Scheduler& scheduler) : scheduler_(scheduler) {}
 

@@ -172,6 +172,11 @@ void PcMachine::Parts::out(uint16_t port, uint8_t value) {
 
 bool PcMachine::Parts::pass_time() {
   if (power_off_requested) throw PowerOff{};
+  // With interrupts disabled the program is in an interrupt handler or in a
+  // short guarded section; the clock moves between those, as if the CPU ran
+  // them in no time. Otherwise a handler's own port reads would let device
+  // events pile up that only the next handler can take (a UART overrun).
+  if (!cpu.interrupt_flag()) return false;
   int fired = clock.pass_call([this] { cpu.deliver_interrupts(); });
   if (power_off_requested) throw PowerOff{};
   return fired > 0;

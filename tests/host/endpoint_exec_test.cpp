@@ -156,3 +156,37 @@ TEST(ExecEndpoint, AnIdleMachineNeverSleepsOnBytesTheLineHolds) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// XOFF stops what the command says at once on a login line, although the
+// pty already holds more of it; XON lets the rest through, nothing lost. On
+// a raw line XOFF is just a byte for the command.
+TEST(ExecEndpoint, XoffHoldsALoginLineUntilXon) {
+  ExecEndpoint line(ExecSettings{"seq 1 3000", "", true, true});
+  line.set_dtr(true);
+  std::string got;
+  ASSERT_TRUE(host_test::read_until_contains(line, got, "10\r\n"));
+  line.send(0x13);
+  const size_t at_xoff = got.size();
+  host_test::read_until(line, got, [](const std::string&) { return false; },
+                        std::chrono::milliseconds(300));
+  EXPECT_EQ(got.size(), at_xoff) << "nothing more while held";
+  line.send(0x11);
+  ASSERT_TRUE(host_test::read_until_contains(line, got, "3000\r\n"));
+  std::string expected;
+  for (int n = 1; n <= 3000; ++n) expected += std::to_string(n) + "\r\n";
+  EXPECT_EQ(got, expected);
+}
+
+TEST(ExecEndpoint, XoffIsDataOnARawLine) {
+  ExecEndpoint line(settings("sleep 0.3; printf done"));
+  line.set_dtr(true);
+  line.send(0x13);
+  std::string got;
+  EXPECT_TRUE(host_test::read_until_contains(line, got, "done"));
+}
+
+}  // namespace
+}  // namespace host
