@@ -39,7 +39,8 @@ TEST(PatchTool, SetsAFieldInABuiltExecutable) {
 
   // The patched program reads the new value at start-up.
   std::string result = run("CORVANE_EXPECT_BAUD_WORD=9600 " + copy +
-                           " --gtest_filter=StartUp.ReadsThePatchAreaOfItsOwnFile");
+                           " --gtest_also_run_disabled_tests"
+                           " --gtest_filter=StartUp.DISABLED_ReadsThePatchAreaOfItsOwnFile");
   EXPECT_NE(result.find("[  PASSED  ] 1 test"), std::string::npos) << result;
   EXPECT_EQ(result.find("SKIPPED"), std::string::npos) << result;
   std::filesystem::remove(copy);

@@ -113,9 +113,9 @@ TEST(StartUp, PatchedSpeedCodes) {
   }
 }
 
-// Run by PatchTool.SetsAFieldInABuiltExecutable on a patched copy of this
-// test program: the copy must read what the tool wrote.
-TEST(StartUp, ReadsThePatchAreaOfItsOwnFile) {
+// Run only by PatchTool.SetsAFieldInABuiltExecutable, on a patched copy of
+// this test program: the copy must read what the tool wrote.
+TEST(StartUp, DISABLED_ReadsThePatchAreaOfItsOwnFile) {
   const char* expected = std::getenv("CORVANE_EXPECT_BAUD_WORD");
   if (!expected) GTEST_SKIP() << "run on a patched copy by the patch tool test";
   EXPECT_EQ(patch_word(patch_offset::baud_rate), std::atoi(expected));
