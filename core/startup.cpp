@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "platform/runtime.h"
 #include "screen/screen.h"
+#include "xmodem/transfer_commands.h"
 
 uint8_t saved_break_check = 1;
 
@@ -30,6 +31,7 @@ void reset_program_state() {
   key_ticker = Ticker{};
   input_line[0] = '\0';
   saved_break_check = 1;
+  xmodem_reset_state();
 }
 
 void fatal_line(const char* text) {

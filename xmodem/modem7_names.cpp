@@ -71,12 +71,13 @@ void modem7_name_parse(const char* form, char* out) {
   int n = 0;
   for (int i = 0; i < 8; ++i) {
     const char c = clean(form[i]);
-    if (form[i] != ' ') out[n++] = c;
+    if (c != ' ') out[n++] = c;
   }
   out[n++] = '.';
   for (int i = 8; i < kModem7FormLength; ++i) {
-    if (form[i] == ' ') break;
-    out[n++] = clean(form[i]);
+    const char c = clean(form[i]);
+    if (c == ' ') break;
+    out[n++] = c;
   }
   out[n] = '\0';
   if (is_device(out)) out[0] = '$';
