@@ -5,8 +5,11 @@
 namespace {
 
 constexpr uint8_t kDos = 0x21;
-constexpr uint8_t kBreakCheck = 0x33, kSwitchChar = 0x37, kCreate = 0x3C, kOpen = 0x3D,
-                  kClose = 0x3E, kRead = 0x3F, kWrite = 0x40, kSeek = 0x42, kExit = 0x4C;
+constexpr uint8_t kSetDta = 0x1A, kBreakCheck = 0x33, kFreeSpace = 0x36, kSwitchChar = 0x37,
+                  kCreate = 0x3C, kOpen = 0x3D, kClose = 0x3E, kRead = 0x3F, kWrite = 0x40,
+                  kSeek = 0x42, kAttributes = 0x43, kExit = 0x4C, kFindFirst = 0x4E,
+                  kFindNext = 0x4F, kFileTime = 0x57;
+constexpr uint16_t kInvalidDrive = 0xFFFF;
 
 cpu::Regs call(uint8_t function, uint8_t al = 0) {
   cpu::Regs regs;
@@ -15,9 +18,16 @@ cpu::Regs call(uint8_t function, uint8_t al = 0) {
   return regs;
 }
 
-int result(cpu::Regs& regs, uint8_t vector = kDos) {
-  cpu::int86(vector, regs);
+// The call's AX, or -1 when DOS reports failure.
+int result(cpu::Regs& regs) {
+  cpu::int86(kDos, regs);
   return regs.carry() ? -1 : regs.ax;
+}
+
+// 0, or -1 when DOS reports failure.
+int succeeded(cpu::Regs& regs) {
+  cpu::int86(kDos, regs);
+  return regs.carry() ? -1 : 0;
 }
 
 }  // namespace
@@ -91,4 +101,55 @@ int32_t dos_seek(int handle, int32_t offset, uint8_t method) {
   cpu::int86(kDos, regs);
   if (regs.carry()) return -1;
   return int32_t(uint32_t(regs.ax) | (uint32_t(regs.dx) << 16));
+}
+
+void dos_set_dta(SearchArea* area) {
+  cpu::Regs regs = call(kSetDta);
+  regs.ds_dx = area;
+  cpu::int86(kDos, regs);
+}
+
+int dos_find_first(const char* pattern, uint16_t attributes) {
+  cpu::Regs regs = call(kFindFirst);
+  regs.cx = attributes;
+  regs.ds_dx = const_cast<char*>(pattern);
+  return succeeded(regs);
+}
+
+int dos_find_next() {
+  cpu::Regs regs = call(kFindNext);
+  return succeeded(regs);
+}
+
+int dos_get_attributes(const char* name) {
+  cpu::Regs regs = call(kAttributes, 0);
+  regs.ds_dx = const_cast<char*>(name);
+  if (succeeded(regs) != 0) return -1;
+  return regs.cx;
+}
+
+int dos_free_space(uint8_t drive, DiskFree& out) {
+  cpu::Regs regs = call(kFreeSpace);
+  regs.set_dl(drive);
+  cpu::int86(kDos, regs);
+  if (regs.ax == kInvalidDrive) return -1;
+  out = DiskFree{regs.ax, regs.bx, regs.cx, regs.dx};
+  return 0;
+}
+
+int dos_get_file_time(int handle, uint16_t& time, uint16_t& date) {
+  cpu::Regs regs = call(kFileTime, 0);
+  regs.bx = uint16_t(handle);
+  if (succeeded(regs) != 0) return -1;
+  time = regs.cx;
+  date = regs.dx;
+  return 0;
+}
+
+int dos_set_file_time(int handle, uint16_t time, uint16_t date) {
+  cpu::Regs regs = call(kFileTime, 1);
+  regs.bx = uint16_t(handle);
+  regs.cx = time;
+  regs.dx = date;
+  return succeeded(regs);
 }

@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "xmodem/dos_files.h"
+#include "core/dos.h"
 #include "xmodem/modem7_names.h"
 #include "xmodem/status_window.h"
 #include "xmodem/xmodem_block.h"

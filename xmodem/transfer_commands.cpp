@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "core/terminal.h"
 #include "machine/machine.h"
-#include "xmodem/dos_files.h"
 #include "xmodem/modem7_names.h"
 #include "xmodem/status_window.h"
 #include "xmodem/tovrin_header.h"

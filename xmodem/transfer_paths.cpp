@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/dos.h"
-#include "xmodem/dos_files.h"
 
 bool is_directory_separator(char c) {
   return (c == '\\' || c == '/') && c != dos_switch_char();

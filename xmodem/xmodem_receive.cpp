@@ -5,7 +5,6 @@
 #include "core/dos.h"
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "xmodem/dos_files.h"
 #include "xmodem/modem7_names.h"
 #include "xmodem/status_window.h"
 #include "xmodem/tovrin_header.h"
