@@ -159,13 +159,17 @@ void ExecEndpoint::start() {
 }
 
 void ExecEndpoint::send(uint8_t byte) {
-  BufferedLine::send(byte);
   constexpr uint8_t kXoff = 0x13, kXon = 0x11;
   const uint8_t code = byte & 0x7F;  // with a parity set, bit 7 carries it
-  if (code != kXoff && code != kXon) return;
   termios mode{};
-  const bool obeys = connected() && tcgetattr(fd(), &mode) == 0 && (mode.c_iflag & IXON);
-  held_by_xoff_ = obeys && code == kXoff;
+  if ((code == kXoff || code == kXon) && connected() && tcgetattr(fd(), &mode) == 0 &&
+      (mode.c_iflag & IXON)) {
+    // The line's own flow control takes them, as a host's serial port
+    // would; the command never sees them, as it would not on such a port.
+    held_by_xoff_ = code == kXoff;
+    return;
+  }
+  BufferedLine::send(byte);
 }
 
 int ExecEndpoint::receive() {

@@ -33,11 +33,11 @@ class ExecEndpoint : public BufferedLine {
   ~ExecEndpoint() override;
 
   void set_dtr(bool raised) override;
-  // XOFF and XON from the program stop and restart what the command says,
-  // at once, while the pty obeys them (IXON, as on a login line): what the
-  // command wrote before the XOFF is still in the kernel's pty buffer and
-  // would otherwise keep coming, where a host's own serial port would stop
-  // within a character.
+  // While the pty obeys XOFF and XON (IXON, as on a login line), they stop
+  // and restart what the command says at once, and are not passed on: what
+  // the command wrote before the XOFF is still in the kernel's pty buffer
+  // and would otherwise keep coming, where a host's own serial port would
+  // stop within a character.
   void send(uint8_t byte) override;
   int receive() override;
   int poll_fd() const override;
