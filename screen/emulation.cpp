@@ -57,13 +57,9 @@ void put_char(uint8_t c) {
   ++e.cursor_row;
   if (e.cursor_row <= e.scroll_bottom) return;
   e.cursor_row = e.scroll_bottom;
+  // A character held back from the bottom-right cell is shown by the
+  // scroll, one row up.
   scroll_after_passing_bottom(console_scrolls);
-  if (bottom_right && !console_scrolls && e.scroll_bottom == g.last_row) {
-    // The held-back character has moved up a row with the region; the
-    // console can show it there without scrolling.
-    scr_goto(g.last_row - 1, last_col);
-    con_putc(c);
-  }
   scr_goto(e.cursor_row, 0);
 }
 
@@ -86,6 +82,14 @@ void line_feed() {
 }
 
 void region_scroll_up(uint16_t top, uint16_t bottom, bool with_screen) {
+  const ScreenGeometry& g = screen_geometry;
+  const uint16_t last_col = uint16_t(g.columns - 1);
+  // The console's bottom-right cell is never written (that would scroll the
+  // whole screen), so a character there may be in the copy only; once it
+  // has moved up a row it can be shown, and must be, or a later repaint
+  // would show what the console does not.
+  const uint8_t bottom_right =
+      bottom == g.last_row && bottom > top ? screen_copy_row(g.last_row)[last_col] : 0;
   if (with_screen) {
     scr_goto(top, 0);
     scr_delete_line();
@@ -95,6 +99,11 @@ void region_scroll_up(uint16_t top, uint16_t bottom, bool with_screen) {
     }
   }
   copy_rotate_up(top, bottom);
+  if (bottom_right != 0) {
+    scr_goto(bottom - 1, last_col);
+    con_putc(bottom_right);
+    scr_goto(emulation.cursor_row, emulation.cursor_col);
+  }
 }
 
 void region_scroll_down(uint16_t top, uint16_t bottom) {
