@@ -22,12 +22,19 @@ bool take_prefix(const std::string& cable, const std::string& prefix, std::strin
 std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
                                                       const EndpointSettings& settings) {
   std::string rest;
-  if (!settings.stderr_path.empty() && cable.rfind("exec:", 0) != 0) {
+  const bool exec_line = cable.rfind("exec:", 0) == 0 || cable.rfind("exec-raw:", 0) == 0;
+  if (!settings.stderr_path.empty() && !exec_line) {
     throw HostError("a stderr file is only for exec: lines");
   }
+  // exec: is a login line (echo, CR LF, XON/XOFF), as a shell expects and
+  // as transfer programs, which set raw mode themselves, do not mind;
+  // exec-raw: hands every byte through unchanged, for commands that relay
+  // the line without setting their terminal's modes (nc, socat).
   if (take_prefix(cable, "exec:", rest)) {
-    return std::make_unique<ExecEndpoint>(
-        ExecSettings{rest, settings.stderr_path, settings.paced, settings.login_modes});
+    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, settings.paced, true});
+  }
+  if (take_prefix(cable, "exec-raw:", rest)) {
+    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, settings.paced, false});
   }
   if (take_prefix(cable, "tcp:", rest) || take_prefix(cable, "telnet:", rest)) {
     SocketSettings socket;
@@ -41,7 +48,7 @@ std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
     return std::make_unique<TtyEndpoint>(rest);
   }
   if (cable == "loop") return std::make_unique<LoopEndpoint>(settings.paced);
-  throw HostError("'" + cable + "' is not a line (exec:CMD, tcp:HOST:PORT, telnet:HOST:PORT, tty:DEVICE, loop)");
+  throw HostError("'" + cable + "' is not a line (exec:CMD, exec-raw:CMD, tcp:HOST:PORT, telnet:HOST:PORT, tty:DEVICE, loop)");
 }
 
 std::string default_line() {

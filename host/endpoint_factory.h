@@ -12,9 +12,6 @@ namespace host {
 struct EndpointSettings {
   bool paced = true;        // received bytes held to the line's speed
   std::string stderr_path;  // exec: where the command's stderr goes
-  // exec: the pty starts in a login line's modes (echo, CR LF) rather than
-  // raw; shells need them, and transfer programs set raw mode themselves.
-  bool login_modes = false;
 };
 
 // Opens, connects or starts the endpoint; HostError when it cannot.

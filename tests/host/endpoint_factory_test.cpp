@@ -66,3 +66,32 @@ TEST(EndpointFactory, TheDefaultLineIsTheUsersShell) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// exec: is a login line, exec-raw: passes every byte as it is.
+TEST(EndpointFactory, ExecIsALoginLineAndExecRawIsRaw) {
+  struct Case {
+    const char* line;
+    const char* sent;
+    const char* echoed;  // what comes back from cat, echo included
+  };
+  const Case cases[] = {
+      {"exec:cat", "a\r", "a\r\na\r\n"},  // echoed, CR read as NL, NL written as CR LF
+      {"exec-raw:cat", "a\r", "a\r"},      // no echo, no translation
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {true, ""});
+    line->set_dtr(true);
+    for (const char* p = c.sent; *p; ++p) line->send(uint8_t(*p));
+    std::string got;
+    EXPECT_TRUE(host_test::read_until(*line, got,
+                                      [&](const std::string& s) { return s.size() >= std::string(c.echoed).size(); }))
+        << c.line;
+    EXPECT_EQ(got, c.echoed) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace host
