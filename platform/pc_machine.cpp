@@ -174,8 +174,9 @@ bool PcMachine::Parts::pass_time() {
   if (power_off_requested) throw PowerOff{};
   // With interrupts disabled the program is in an interrupt handler or in a
   // short guarded section; the clock moves between those, as if the CPU ran
-  // them in no time. Otherwise a handler's own port reads would let device
-  // events pile up that only the next handler can take (a UART overrun).
+  // them in no time (unless the program idles there: see idle()). Otherwise
+  // a handler's own port reads would let device events pile up that only
+  // the next handler can take (a UART overrun).
   if (!cpu.interrupt_flag()) return false;
   int fired = clock.pass_call([this] { cpu.deliver_interrupts(); });
   if (power_off_requested) throw PowerOff{};
@@ -187,6 +188,9 @@ void PcMachine::Parts::idle() {
     clock.jump_to_next_event();
   } else {
     sleep_until_next_event();
+    // A program that waits with interrupts disabled (polling a device)
+    // must still see time pass, though its calls take none.
+    clock.pass_call([this] { cpu.deliver_interrupts(); });
   }
 }
 

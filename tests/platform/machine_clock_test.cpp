@@ -1,0 +1,98 @@
+// How virtual time moves around interrupts: calls made with interrupts
+// disabled (inside a handler, or a guarded section) take no time, so device
+// events cannot pile up where no handler can take them.
+#include <gtest/gtest.h>
+
+#include "platform/cpu_api.h"
+#include "platform/line_endpoint.h"
+#include "platform/pc_machine.h"
+#include "platform/uart8250.h"
+
+namespace platform {
+namespace {
+
+struct Elapsed {
+  int64_t with_interrupts_off_ns = -1;
+  int64_t with_interrupts_on_ns = -1;
+} elapsed;
+
+PcMachine* running = nullptr;
+
+constexpr uint16_t kScratchRegister = 0x3FF;
+
+// Busy work: each write changes the register, so the program never idles.
+void busy(int calls) {
+  for (int i = 0; i < calls; ++i) cpu::outb(kScratchRegister, uint8_t(i));
+}
+
+int program(int, char**) {
+  cpu::cli();
+  int64_t from = running->now_ns();
+  busy(10'000);
+  elapsed.with_interrupts_off_ns = running->now_ns() - from;
+  cpu::sti();
+  from = running->now_ns();
+  busy(10'000);
+  elapsed.with_interrupts_on_ns = running->now_ns() - from;
+  return 0;
+}
+
+struct Waited {
+  int64_t ns = -1;
+  uint8_t status = 0;
+} waited;
+
+// Polls the UART with interrupts disabled until the byte from the far end
+// has arrived: the machine idles there, and time passes for it.
+int polling_program(int, char**) {
+  cpu::cli();
+  cpu::outb(0x3FB, 0x83);  // divisor 12: 9600 bit/s
+  cpu::outb(0x3F8, 12);
+  cpu::outb(0x3F9, 0);
+  cpu::outb(0x3FB, 0x03);
+  const int64_t from = running->now_ns();
+  while (!((waited.status = cpu::inb(0x3FD)) & 0x01)) {
+  }
+  waited.ns = running->now_ns() - from;
+  return 0;
+}
+
+class OneByteFarEnd : public LineEndpoint {
+ public:
+  void send(uint8_t) override {}
+  int receive() override { return sent_ ? -1 : (sent_ = true, 'x'); }
+
+ private:
+  bool sent_ = false;
+};
+
+TEST(MachineClock, CallsWithInterruptsOffTakeNoTime) {
+  PcConfig config;
+  config.clock = ClockMode::fast;
+  PcMachine machine(config);
+  running = &machine;
+  ASSERT_EQ(machine.run(program), 0);
+  running = nullptr;
+  EXPECT_EQ(elapsed.with_interrupts_off_ns, 0);
+  EXPECT_GT(elapsed.with_interrupts_on_ns, 0);
+}
+
+TEST(MachineClock, AProgramPollingWithInterruptsOffStillSeesTimePass) {
+  for (ClockMode mode : {ClockMode::fast, ClockMode::real}) {
+    OneByteFarEnd far_end;
+    PcConfig config;
+    config.clock = mode;
+    config.com[0] = &far_end;
+    PcMachine machine(config);
+    running = &machine;
+    machine.uart(0).poll_line();
+    waited = {};
+    ASSERT_EQ(machine.run(polling_program), 0);
+    running = nullptr;
+    EXPECT_EQ(waited.status & 0x01, 0x01);
+    EXPECT_GE(waited.ns, 1'000'000) << "a character takes about 1 ms at 9600 bit/s";
+  }
+}
+
+}  // namespace
+}  // namespace platform
