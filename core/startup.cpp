@@ -31,6 +31,7 @@ void reset_program_state() {
   key_ticker = Ticker{};
   input_line[0] = '\0';
   saved_break_check = 1;
+  capture_on = false;
   xmodem_reset_state();
 }
 
