@@ -11,9 +11,6 @@ uint16_t message_shown = 0;
 Ticker message_ticker;
 Ticker key_ticker;
 
-// The Ctrl-Break checking state that DOS had at start-up.
-extern uint8_t saved_break_check;
-
 namespace {
 
 constexpr int32_t kMessageLifeMs = 8000;

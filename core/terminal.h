@@ -10,6 +10,10 @@ extern uint16_t message_shown;
 extern Ticker message_ticker;
 extern Ticker key_ticker;
 
+// The Ctrl-Break checking state that DOS had at start-up, given back at
+// the shutdown.
+extern uint8_t saved_break_check;
+
 // The three buffers carved from the one memory block.
 struct BufferLayout {
   uint32_t avail;
