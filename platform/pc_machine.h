@@ -53,7 +53,6 @@ class BiosKeyboard;
 class Uart8250;
 class Pic8259;
 class Pit8253;
-class Scheduler;
 
 // The program's entry point, as the C runtime calls it. It ends through the
 // DOS exit call.

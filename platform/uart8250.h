@@ -74,8 +74,6 @@ class Uart8250 {
   uint64_t overruns() const;  // received bytes lost because the last was not read in time
   bool transmitter_empty() const;  // holding and shift registers both empty
 
-  struct State;
-
  private:
   // Where consecutive characters of one direction are timed from: the wire
   // has been busy since origin_ns for half_ticks half periods of the

@@ -21,8 +21,9 @@ extern Emulation emulation;
 // Hands the screen copy its memory block (at start-up).
 void screen_copy_init(uint8_t* block, uint16_t size);
 
-// The text of screen row `row` in the copy: `columns` cells, 0 for empty,
-// first byte 0xFF for a row not written since the last reset.
+// The text of screen row `row` in the copy: `columns` cells, 0 for empty;
+// a row not written since the last reset holds 0xFF in its first byte
+// (copy_row_unwritten tells such a row from one that received 0xFF).
 uint8_t* screen_copy_row(uint16_t row);
 
 void display_byte(uint8_t c);

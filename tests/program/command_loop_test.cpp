@@ -135,15 +135,15 @@ TEST(CommandLoop, ClearScreenDisconnectAndBreak) {
   rig::Rig rig({.patches = {{patch_offset::baud_rate, 9600}}});
   fill_top_rows(rig, 0.5);
   rig.type(1.0, std::string(kEsc) + "!");
-  std::string cleared_row0, message;
+  std::string cleared_row5, message;
   rig.at(1.5, [&] {
-    cleared_row0 = rig.copy_row(5);
+    cleared_row5 = rig.copy_row(5);
     message = rig.row(1);
   });
   rig.type(2.0, std::string(kEsc) + "x");
   rig.type(4.0, std::string(kEsc) + "-");
   rig.boot(5.5);
-  EXPECT_EQ(cleared_row0, std::string(80, ' '));
+  EXPECT_EQ(cleared_row5, std::string(80, ' '));
   EXPECT_EQ(message.substr(3, 14), "Screen Cleared");
   EXPECT_EQ(rig.peer().dtr_changes.back(), true);
   EXPECT_GE(rig.peer().dtr_changes.size(), 3u);  // raised, dropped, raised

@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "screen/screen.h"
+#include "screen/screen_copy.h"
 #include "platform/bios_keyboard.h"
 #include "platform/text_screen.h"
 #include "platform/uart8250.h"
@@ -139,7 +140,7 @@ std::string Rig::copy_row(int r) const {
 std::string Rig::live_copy_row(int r) const {
   const uint8_t* cells = screen_copy_row(uint16_t(r));
   std::string text(platform::TextScreen::kColumns, ' ');
-  if (cells[0] == 0xFF) return text;
+  if (copy_row_unwritten(uint16_t(r))) return text;
   for (int c = 0; c < platform::TextScreen::kColumns && cells[c] != 0; ++c) text[c] = char(cells[c]);
   return text;
 }
