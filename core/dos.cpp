@@ -1,6 +1,6 @@
 #include "core/dos.h"
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/terminal.h"
 #include "core/version.h"
 #include "machine/machine.h"
-#include "platform/runtime.h"
+#include "platform/cpu/runtime.h"
 #include "screen/screen.h"
 #include "xmodem/transfer_commands.h"
 

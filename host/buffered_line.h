@@ -17,7 +17,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/line_endpoint.h"
+#include "platform/devices/line_endpoint.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/line_endpoint.h"
+#include "platform/devices/line_endpoint.h"
 
 namespace host {
 

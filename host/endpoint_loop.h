@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/line_endpoint.h"
+#include "platform/devices/line_endpoint.h"
 
 namespace host {
 

@@ -5,9 +5,9 @@
 #include "host/host_wait.h"
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
-#include "platform/bios_keyboard.h"
-#include "platform/pc_machine.h"
-#include "platform/text_screen.h"
+#include "platform/bios/bios_keyboard.h"
+#include "platform/machines/pc_machine.h"
+#include "platform/consoles/text_screen.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/key_script.h"
-#include "platform/host_hooks.h"
+#include "platform/machines/host_hooks.h"
 
 namespace platform {
 class PcMachine;

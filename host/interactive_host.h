@@ -9,7 +9,7 @@
 #include <deque>
 
 #include "host/key_map.h"
-#include "platform/host_hooks.h"
+#include "platform/machines/host_hooks.h"
 
 namespace platform {
 class PcMachine;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/key_map.h"
-#include "platform/pc_machine.h"
+#include "platform/machines/pc_machine.h"
 
 namespace host {
 

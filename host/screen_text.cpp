@@ -6,7 +6,7 @@
 
 #include "host/host_error.h"
 #include "host/utf8.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/pc_attributes.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 
 namespace host {
 namespace {

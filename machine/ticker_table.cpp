@@ -2,7 +2,7 @@
 // halves that the timer interrupt adds to, so the main program reads and
 // sets it whole with the interrupt held off.
 #include "machine/machine.h"
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 Ticker* ticker_slots[kTickerSlots] = {};
 Ticker delay_ticker;

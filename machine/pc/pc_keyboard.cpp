@@ -1,7 +1,7 @@
 // The PC keyboard through the BIOS (interrupt 16h), and the names of the key
 // codes it produces.
 #include "machine/machine.h"
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The PC console through BIOS video (interrupt 10h, display page 0).
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "machine/machine.h"
 #include "machine/pc/pc_vectors.h"
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace {
 

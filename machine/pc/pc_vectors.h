@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 cpu::FarPtr read_vector(uint8_t vector);
 void write_vector(uint8_t vector, cpu::FarPtr target);

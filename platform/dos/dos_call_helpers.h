@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 #include "platform/dos/dos_errors.h"
 
 namespace platform::dos {

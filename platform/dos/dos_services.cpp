@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "platform/dos/dos_call_helpers.h"
-#include "platform/machine_exit.h"
+#include "platform/cpu/machine_exit.h"
 
 namespace platform {
 

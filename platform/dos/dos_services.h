@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 #include "platform/dos/directory_search.h"
 #include "platform/dos/drive_set.h"
 #include "platform/dos/file_table.h"
-#include "platform/far_memory.h"
-#include "platform/pc_machine.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/machines/pc_machine.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/dos/dos_name.h"
-#include "platform/pc_machine.h"
+#include "platform/machines/pc_machine.h"
 
 namespace platform::dos {
 

@@ -9,9 +9,9 @@
 
 #include "host/key_script.h"
 #include "host/screen_text.h"
-#include "platform/cpu_api.h"
-#include "platform/pc_machine.h"
-#include "platform/text_screen.h"
+#include "platform/cpu/cpu_api.h"
+#include "platform/machines/pc_machine.h"
+#include "platform/consoles/text_screen.h"
 #include "temp_dir.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/line_endpoint.h"
+#include "platform/devices/line_endpoint.h"
 
 namespace host_test {
 

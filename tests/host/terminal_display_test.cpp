@@ -21,8 +21,8 @@
 #include "host/host_wait.h"
 #include "host/key_map.h"
 #include "line_reader.h"
-#include "platform/far_memory.h"
-#include "platform/text_screen.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/consoles/text_screen.h"
 #include "temp_dir.h"
 
 namespace host {

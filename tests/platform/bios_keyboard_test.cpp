@@ -1,11 +1,11 @@
-#include "platform/bios_keyboard.h"
+#include "platform/bios/bios_keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "platform/far_memory.h"
-#include "platform/machine_fault.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_fault.h"
 
 namespace platform {
 namespace {

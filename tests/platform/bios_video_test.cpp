@@ -1,11 +1,11 @@
-#include "platform/bios_video.h"
+#include "platform/bios/bios_video.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/far_memory.h"
-#include "platform/text_screen.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/consoles/text_screen.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 
 namespace platform {
 namespace {

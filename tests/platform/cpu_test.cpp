@@ -1,18 +1,18 @@
 // The CPU model on a bench bus: a real PIC at ports 20h and 21h, a clock
 // that fires when told to, and a count of the times the machine was asked
 // to idle.
-#include "platform/cpu.h"
+#include "platform/cpu/cpu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/cpu_api.h"
-#include "platform/cpu_bus.h"
-#include "platform/far_memory.h"
-#include "platform/machine_fault.h"
-#include "platform/pic8259.h"
+#include "platform/cpu/cpu_api.h"
+#include "platform/cpu/cpu_bus.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_fault.h"
+#include "platform/devices/pic8259.h"
 
 namespace platform {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_services.h"
-#include "platform/far_memory.h"
+#include "platform/cpu/far_memory.h"
 
 namespace platform::dos_test {
 

@@ -1,7 +1,7 @@
 // The calls that are not about files: vectors, the DTA, clock, version,
 // Ctrl-Break, switch character, exit, unknown functions.
 #include "dos_fixture.h"
-#include "platform/machine_exit.h"
+#include "platform/cpu/machine_exit.h"
 
 namespace platform::dos_test {
 namespace {

@@ -3,10 +3,10 @@
 // events cannot pile up where no handler can take them.
 #include <gtest/gtest.h>
 
-#include "platform/cpu_api.h"
-#include "platform/line_endpoint.h"
-#include "platform/pc_machine.h"
-#include "platform/uart8250.h"
+#include "platform/cpu/cpu_api.h"
+#include "platform/devices/line_endpoint.h"
+#include "platform/machines/pc_machine.h"
+#include "platform/devices/uart8250.h"
 
 namespace platform {
 namespace {

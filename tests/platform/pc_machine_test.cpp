@@ -1,18 +1,18 @@
 // The assembled PC stand-in running small programs on the fast clock.
-#include "platform/pc_machine.h"
+#include "platform/machines/pc_machine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/bios_keyboard.h"
-#include "platform/c_runtime.h"
-#include "platform/cpu_api.h"
-#include "platform/machine_exit.h"
-#include "platform/pic8259.h"
-#include "platform/runtime.h"
-#include "platform/text_screen.h"
+#include "platform/bios/bios_keyboard.h"
+#include "platform/cpu/c_runtime.h"
+#include "platform/cpu/cpu_api.h"
+#include "platform/cpu/machine_exit.h"
+#include "platform/devices/pic8259.h"
+#include "platform/cpu/runtime.h"
+#include "platform/consoles/text_screen.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/pit8253.h"
+#include "platform/devices/pit8253.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/scheduler.h"
+#include "platform/cpu/scheduler.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/settings.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 #include "program/xmodem_peers.h"
 #include "rig/rig.h"
 #include "xmodem/transfer_commands.h"

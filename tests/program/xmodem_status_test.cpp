@@ -6,7 +6,7 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 #include "rig/rig.h"
 #include "xmodem/status_window.h"
 

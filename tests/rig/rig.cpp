@@ -9,9 +9,9 @@
 #include "core/settings.h"
 #include "screen/screen.h"
 #include "screen/screen_copy.h"
-#include "platform/bios_keyboard.h"
-#include "platform/text_screen.h"
-#include "platform/uart8250.h"
+#include "platform/bios/bios_keyboard.h"
+#include "platform/consoles/text_screen.h"
+#include "platform/devices/uart8250.h"
 
 namespace rig {
 

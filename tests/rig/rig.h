@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bios_keyboard.h"
-#include "platform/pc_machine.h"
-#include "platform/pic8259.h"
-#include "platform/text_screen.h"
-#include "platform/uart8250.h"
+#include "platform/bios/bios_keyboard.h"
+#include "platform/machines/pc_machine.h"
+#include "platform/devices/pic8259.h"
+#include "platform/consoles/text_screen.h"
+#include "platform/devices/uart8250.h"
 #include "rig/scripted_peer.h"
 
 namespace rig {

@@ -1,6 +1,6 @@
 #include "rig/scripted_peer.h"
 
-#include "platform/uart8250.h"
+#include "platform/devices/uart8250.h"
 
 namespace rig {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_endpoint.h"
+#include "platform/devices/line_endpoint.h"
 
 namespace platform {
 class Uart8250;

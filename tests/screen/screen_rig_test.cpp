@@ -11,7 +11,7 @@
 
 #include "core/capture.h"
 #include "machine/machine.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 #include "rig/rig.h"
 #include "screen/screen.h"
 #include "screen/screen_script.h"

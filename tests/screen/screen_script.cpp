@@ -3,7 +3,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 #include "rig/rig.h"
 #include "screen/screen.h"
 #include "screen/screen_copy.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_hooks.h"
-#include "platform/line_endpoint.h"
+#include "platform/machines/host_hooks.h"
+#include "platform/devices/line_endpoint.h"
 
 namespace platform {
 

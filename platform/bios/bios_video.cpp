@@ -1,6 +1,6 @@
-#include "platform/bios_video.h"
+#include "platform/bios/bios_video.h"
 
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 
 namespace platform {
 namespace {

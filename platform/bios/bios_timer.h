@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/c_runtime.h"
+#include "platform/cpu/c_runtime.h"
 
-#include "platform/far_memory.h"
+#include "platform/cpu/far_memory.h"
 
 namespace platform {
 namespace {

@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/line_endpoint.h"
-#include "platform/scheduler.h"
+#include "platform/devices/line_endpoint.h"
+#include "platform/cpu/scheduler.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 
 #include <algorithm>
 
-#include "platform/bios_data_area.h"
-#include "platform/far_memory.h"
+#include "platform/bios/bios_data_area.h"
+#include "platform/cpu/far_memory.h"
 
 namespace platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/scheduler.h"
+#include "platform/cpu/scheduler.h"
 
 namespace platform {
 

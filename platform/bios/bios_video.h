@@ -2,7 +2,7 @@
 // display page 0 only.
 #pragma once
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace platform {
 

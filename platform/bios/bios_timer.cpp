@@ -1,9 +1,9 @@
-#include "platform/bios_timer.h"
+#include "platform/bios/bios_timer.h"
 
-#include "platform/bios_data_area.h"
-#include "platform/cpu.h"
-#include "platform/far_memory.h"
-#include "platform/pic8259.h"
+#include "platform/bios/bios_data_area.h"
+#include "platform/cpu/cpu.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/devices/pic8259.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace platform {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/pc_machine.h"
-#include "platform/scheduler.h"
+#include "platform/machines/pc_machine.h"
+#include "platform/cpu/scheduler.h"
 
 namespace platform {
 

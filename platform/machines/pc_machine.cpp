@@ -1,7 +1,7 @@
 // The assembly of the PC stand-in: which device sits at which port and on
 // which interrupt line, the BIOS vectors, the clock, and the run of the
 // program from power-on to exit.
-#include "platform/pc_machine.h"
+#include "platform/machines/pc_machine.h"
 
 #include <poll.h>
 
@@ -11,23 +11,23 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/bios_data_area.h"
-#include "platform/bios_keyboard.h"
-#include "platform/bios_timer.h"
-#include "platform/bios_video.h"
-#include "platform/c_runtime.h"
-#include "platform/cpu.h"
-#include "platform/cpu_bus.h"
+#include "platform/bios/bios_data_area.h"
+#include "platform/bios/bios_keyboard.h"
+#include "platform/bios/bios_timer.h"
+#include "platform/bios/bios_video.h"
+#include "platform/cpu/c_runtime.h"
+#include "platform/cpu/cpu.h"
+#include "platform/cpu/cpu_bus.h"
 #include "platform/dos/dos_services.h"
-#include "platform/far_memory.h"
-#include "platform/machine_clock.h"
-#include "platform/machine_exit.h"
-#include "platform/machine_fault.h"
-#include "platform/pic8259.h"
-#include "platform/pit8253.h"
-#include "platform/scheduler.h"
-#include "platform/text_screen.h"
-#include "platform/uart8250.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_clock.h"
+#include "platform/cpu/machine_exit.h"
+#include "platform/cpu/machine_fault.h"
+#include "platform/devices/pic8259.h"
+#include "platform/devices/pit8253.h"
+#include "platform/cpu/scheduler.h"
+#include "platform/consoles/text_screen.h"
+#include "platform/devices/uart8250.h"
 
 namespace platform {
 namespace {

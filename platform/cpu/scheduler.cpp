@@ -1,4 +1,4 @@
-#include "platform/scheduler.h"
+#include "platform/cpu/scheduler.h"
 
 #include <climits>
 

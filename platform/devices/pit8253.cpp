@@ -1,4 +1,4 @@
-#include "platform/pit8253.h"
+#include "platform/devices/pit8253.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/bios_keyboard.h"
+#include "platform/bios/bios_keyboard.h"
 
-#include "platform/bios_data_area.h"
-#include "platform/far_memory.h"
-#include "platform/machine_fault.h"
+#include "platform/bios/bios_data_area.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_fault.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/machine_clock.h"
+#include "platform/cpu/machine_clock.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,11 +1,11 @@
-#include "platform/cpu.h"
+#include "platform/cpu/cpu.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "platform/cpu_bus.h"
-#include "platform/far_memory.h"
-#include "platform/machine_fault.h"
+#include "platform/cpu/cpu_bus.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_fault.h"
 
 namespace platform {
 namespace {

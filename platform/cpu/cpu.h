@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
 // The machine-level API on the running machine's CPU model. Each call is
 // one bracket: time passes and interrupts are delivered before it, pending
 // interrupts again after it, and the CPU counts whether it did anything.
-#include "platform/cpu_api.h"
+#include "platform/cpu/cpu_api.h"
 
 #include <type_traits>
 
-#include "platform/cpu.h"
-#include "platform/far_memory.h"
-#include "platform/machine_fault.h"
+#include "platform/cpu/cpu.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_fault.h"
 
 namespace cpu {
 namespace {

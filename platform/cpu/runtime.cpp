@@ -1,7 +1,7 @@
 // rt:: on the C runtime of the machine that is running the program.
-#include "platform/runtime.h"
+#include "platform/cpu/runtime.h"
 
-#include "platform/c_runtime.h"
+#include "platform/cpu/c_runtime.h"
 
 namespace rt {
 

@@ -1,0 +1,183 @@
+// A build's whole host side: the program on its machine, in the user's
+// terminal (or headless, driven by a key script). Every host-side problem (a
+// bad option, a line that cannot be opened, a terminal too small) is
+// reported in one line before the terminal is taken over; the terminal is
+// given back however the run ends.
+#include "host/run_machine.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/endpoint_factory.h"
+#include "host/headless_host.h"
+#include "host/host_error.h"
+#include "host/interactive_host.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/screen_text.h"
+#include "host/stop_signals.h"
+#include "host/terminal_display.h"
+#include "platform/machines/pc_machine.h"
+
+namespace {
+
+constexpr int kExitBadOption = 2;
+constexpr int kExitHostError = 1;
+constexpr int kExitScriptFailed = 3;
+
+// The build's name, as it prefixes every complaint.
+const char* build_name = "corvane";
+
+void complain(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", build_name, message.c_str());
+}
+
+std::string working_directory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+}
+
+// The lines of both ports, opened now so that their errors come before the
+// terminal is taken over.
+struct Lines {
+  std::unique_ptr<platform::LineEndpoint> com[2];
+};
+
+Lines open_lines(const host::HostOptions& options) {
+  Lines lines;
+  for (int port = 0; port < 2; ++port) {
+    std::string cable = options.com[port];
+    if (cable.empty() && port == 0) cable = host::default_line();
+    const std::string name = "COM" + std::to_string(port + 1);
+    if (cable.empty()) {
+      if (!options.com_stderr[port].empty()) {
+        throw host::HostError("--com2-stderr is for a --com2=exec:CMD line");
+      }
+      continue;
+    }
+    try {
+      lines.com[port] =
+          host::make_endpoint(cable, {options.paced, options.com_stderr[port]});
+    } catch (const host::HostError& error) {
+      throw host::HostError(name + ": " + error.what());
+    }
+  }
+  return lines;
+}
+
+platform::PcConfig machine_config(const host::HostOptions& options, Lines& lines,
+                                  platform::HostHooks* host) {
+  platform::PcConfig config;
+  config.clock = options.clock;
+  if (options.memory_bytes) config.memory_bytes = *options.memory_bytes;
+  config.com[0] = lines.com[0].get();
+  config.com[1] = lines.com[1].get();
+  config.drives = options.drives;
+  config.current_drive = 'C';
+  config.command_tail = options.command_tail;
+  config.host = host;
+  return config;
+}
+
+// The program's exit code, or 0 when the machine was switched off by the
+// host key or the end of the script. A machine fault (the program did
+// something the machine cannot do) is reported here, once the user's
+// terminal is back.
+int exit_code_of(int run_result, const platform::PcMachine& machine) {
+  if (run_result == platform::PcMachine::kMachineFaultExitCode) {
+    complain("machine fault: " + machine.fault_message());
+    return 1;
+  }
+  return run_result < 0 ? 0 : run_result;
+}
+
+void write_dump(const host::HostOptions& options, platform::PcMachine& machine) {
+  if (!options.dump_file.empty()) host::write_screen_dump(machine.screen(), options.dump_file);
+}
+
+int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep> script,
+                 Lines& lines, platform::ProgramMain corvane_main) {
+  host::HeadlessHost host(std::move(script));
+  platform::PcMachine machine(machine_config(options, lines, &host));
+  host.attach(machine);
+  const int result = machine.run(corvane_main);
+  write_dump(options, machine);
+  if (!host.failure().empty()) {
+    complain(host.failure());
+    return kExitScriptFailed;
+  }
+  return exit_code_of(result, machine);
+}
+
+int run_interactive(const host::HostOptions& options, Lines& lines,
+                    platform::ProgramMain corvane_main) {
+  std::optional<host::TerminalDisplay> display;
+  std::unique_ptr<host::InteractiveHost> host;
+  std::unique_ptr<platform::PcMachine> machine;
+  int result = 0;
+  try {
+    display.emplace();
+    host = std::make_unique<host::InteractiveHost>(*display, options.host_key);
+    machine = std::make_unique<platform::PcMachine>(machine_config(options, lines, host.get()));
+    host->attach(*machine);
+    result = machine->run(corvane_main);
+  } catch (...) {
+    if (display) display->restore();
+    throw;
+  }
+  display->restore();
+  write_dump(options, *machine);
+  return exit_code_of(result, *machine);
+}
+
+}  // namespace
+
+namespace host {
+
+int run_machine(const char* name, platform::ProgramMain corvane_main, int argc, char** argv) {
+  build_name = name;
+  host::HostOptions options;
+  try {
+    options = host::parse_options(argc, argv, working_directory());
+  } catch (const host::OptionError& error) {
+    complain(error.what());
+    return kExitBadOption;
+  }
+  if (options.help) {
+    std::fputs(host::usage_text(), stdout);
+    return 0;
+  }
+  // A line whose far end has gone must not kill the program on a write.
+  std::signal(SIGPIPE, SIG_IGN);
+  host::install_stop_signals();
+  try {
+    std::vector<host::ScriptStep> script;
+    if (options.headless) {
+      script = host::load_key_script(options.keys_file);
+    } else {
+      host::TerminalDisplay::check_terminal();
+    }
+    Lines lines = open_lines(options);
+    return options.headless ? run_headless(options, std::move(script), lines, corvane_main)
+                            : run_interactive(options, lines, corvane_main);
+  } catch (const host::HostError& error) {
+    complain(error.what());
+    return kExitHostError;
+  } catch (const std::exception& error) {
+    complain(std::string("the machine stopped: ") + error.what());
+    return kExitHostError;
+  } catch (...) {
+    complain("the machine stopped on an unknown error");
+    return kExitHostError;
+  }
+}
+
+}  // namespace host
