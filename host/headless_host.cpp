@@ -6,8 +6,9 @@
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
 #include "platform/bios/bios_keyboard.h"
-#include "platform/machines/pc_machine.h"
-#include "platform/consoles/text_screen.h"
+#include "platform/machines/machine.h"
+#include "platform/consoles/console.h"
+#include "platform/devices/keyboard.h"
 
 namespace host {
 

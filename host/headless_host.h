@@ -12,7 +12,7 @@
 #include "platform/machines/host_hooks.h"
 
 namespace platform {
-class PcMachine;
+class Machine;
 }
 
 namespace host {
@@ -21,7 +21,7 @@ class HeadlessHost : public platform::HostHooks {
  public:
   explicit HeadlessHost(std::vector<ScriptStep> steps);
 
-  void attach(platform::PcMachine& machine) { machine_ = &machine; }
+  void attach(platform::Machine& machine) { machine_ = &machine; }
 
   void service(int64_t timeout_ns, const int* fds, int fd_count) override;
 
@@ -44,7 +44,7 @@ class HeadlessHost : public platform::HostHooks {
   void finish(std::string failure);
 
   std::vector<ScriptStep> steps_;
-  platform::PcMachine* machine_ = nullptr;
+  platform::Machine* machine_ = nullptr;
   size_t step_ = 0;
   size_t key_ = 0;              // next key of a keys step
   bool step_started_ = false;   // a wait or wait-for has its deadline

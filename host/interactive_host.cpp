@@ -10,8 +10,9 @@
 #include "host/stop_signals.h"
 #include "host/terminal_display.h"
 #include "platform/bios/bios_keyboard.h"
-#include "platform/machines/pc_machine.h"
-#include "platform/consoles/text_screen.h"
+#include "platform/machines/machine.h"
+#include "platform/consoles/console.h"
+#include "platform/devices/keyboard.h"
 
 namespace host {
 
@@ -48,7 +49,7 @@ void InteractiveHost::feed_keyboard() {
 }
 
 int64_t InteractiveHost::refresh() {
-  platform::TextScreen& screen = machine_->screen();
+  platform::Console& screen = machine_->screen();
   // A bell rings once per BEL, at most a few at a time.
   const uint64_t bells = screen.bells();
   for (uint64_t i = 0; i < std::min<uint64_t>(bells - bells_rung_, 3); ++i) display_.bell();

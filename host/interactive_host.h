@@ -12,7 +12,7 @@
 #include "platform/machines/host_hooks.h"
 
 namespace platform {
-class PcMachine;
+class Machine;
 }
 
 namespace host {
@@ -24,7 +24,7 @@ class InteractiveHost : public platform::HostHooks {
   InteractiveHost(TerminalDisplay& display, HostKey host_key);
 
   // The machine whose keyboard and screen this host serves.
-  void attach(platform::PcMachine& machine) { machine_ = &machine; }
+  void attach(platform::Machine& machine) { machine_ = &machine; }
 
   void service(int64_t timeout_ns, const int* fds, int fd_count) override;
 
@@ -42,7 +42,7 @@ class InteractiveHost : public platform::HostHooks {
   int64_t refresh();
 
   TerminalDisplay& display_;
-  platform::PcMachine* machine_ = nullptr;
+  platform::Machine* machine_ = nullptr;
   int host_key_code_;
   uint64_t drawn_version_ = ~uint64_t{0};
   uint64_t bells_rung_ = 0;

@@ -25,7 +25,7 @@
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
 #include "host/terminal_display.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/machines/machine.h"
 
 namespace {
 
@@ -73,9 +73,9 @@ Lines open_lines(const host::HostOptions& options) {
   return lines;
 }
 
-platform::PcConfig machine_config(const host::HostOptions& options, Lines& lines,
+platform::MachineConfig machine_config(const host::HostOptions& options, Lines& lines,
                                   platform::HostHooks* host) {
-  platform::PcConfig config;
+  platform::MachineConfig config;
   config.clock = options.clock;
   if (options.memory_bytes) config.memory_bytes = *options.memory_bytes;
   config.com[0] = lines.com[0].get();
@@ -91,44 +91,45 @@ platform::PcConfig machine_config(const host::HostOptions& options, Lines& lines
 // host key or the end of the script. A machine fault (the program did
 // something the machine cannot do) is reported here, once the user's
 // terminal is back.
-int exit_code_of(int run_result, const platform::PcMachine& machine) {
-  if (run_result == platform::PcMachine::kMachineFaultExitCode) {
+int exit_code_of(int run_result, const platform::Machine& machine) {
+  if (run_result == platform::Machine::kMachineFaultExitCode) {
     complain("machine fault: " + machine.fault_message());
     return 1;
   }
   return run_result < 0 ? 0 : run_result;
 }
 
-void write_dump(const host::HostOptions& options, platform::PcMachine& machine) {
+void write_dump(const host::HostOptions& options, platform::Machine& machine) {
   if (!options.dump_file.empty()) host::write_screen_dump(machine.screen(), options.dump_file);
 }
 
 int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep> script,
-                 Lines& lines, platform::ProgramMain corvane_main) {
+                 Lines& lines, const host::Build& build) {
   host::HeadlessHost host(std::move(script));
-  platform::PcMachine machine(machine_config(options, lines, &host));
-  host.attach(machine);
-  const int result = machine.run(corvane_main);
-  write_dump(options, machine);
+  std::unique_ptr<platform::Machine> machine =
+      build.make_machine(machine_config(options, lines, &host));
+  host.attach(*machine);
+  const int result = machine->run(build.program);
+  write_dump(options, *machine);
   if (!host.failure().empty()) {
     complain(host.failure());
     return kExitScriptFailed;
   }
-  return exit_code_of(result, machine);
+  return exit_code_of(result, *machine);
 }
 
 int run_interactive(const host::HostOptions& options, Lines& lines,
-                    platform::ProgramMain corvane_main) {
+                    const host::Build& build) {
   std::optional<host::TerminalDisplay> display;
   std::unique_ptr<host::InteractiveHost> host;
-  std::unique_ptr<platform::PcMachine> machine;
+  std::unique_ptr<platform::Machine> machine;
   int result = 0;
   try {
     display.emplace();
     host = std::make_unique<host::InteractiveHost>(*display, options.host_key);
-    machine = std::make_unique<platform::PcMachine>(machine_config(options, lines, host.get()));
+    machine = build.make_machine(machine_config(options, lines, host.get()));
     host->attach(*machine);
-    result = machine->run(corvane_main);
+    result = machine->run(build.program);
   } catch (...) {
     if (display) display->restore();
     throw;
@@ -142,8 +143,8 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
 
 namespace host {
 
-int run_machine(const char* name, platform::ProgramMain corvane_main, int argc, char** argv) {
-  build_name = name;
+int run_machine(const Build& build, int argc, char** argv) {
+  build_name = build.name;
   host::HostOptions options;
   try {
     options = host::parse_options(argc, argv, working_directory());
@@ -166,8 +167,8 @@ int run_machine(const char* name, platform::ProgramMain corvane_main, int argc, 
       host::TerminalDisplay::check_terminal();
     }
     Lines lines = open_lines(options);
-    return options.headless ? run_headless(options, std::move(script), lines, corvane_main)
-                            : run_interactive(options, lines, corvane_main);
+    return options.headless ? run_headless(options, std::move(script), lines, build)
+                            : run_interactive(options, lines, build);
   } catch (const host::HostError& error) {
     complain(error.what());
     return kExitHostError;

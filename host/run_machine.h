@@ -3,11 +3,27 @@
 // exit code.
 #pragma once
 
-#include "platform/machines/pc_machine.h"
+#include <memory>
+#include <utility>
+
+#include "platform/machines/machine.h"
 
 namespace host {
 
-// `name` is the build's, as its complaints on stderr begin.
-int run_machine(const char* name, platform::ProgramMain program, int argc, char** argv);
+// What makes one build: its name (as its complaints on stderr begin), the
+// program, and the machine it runs on.
+struct Build {
+  const char* name;
+  platform::ProgramMain program;
+  std::unique_ptr<platform::Machine> (*make_machine)(platform::MachineConfig config);
+};
+
+// A make_machine for a machine type.
+template <typename MachineType>
+std::unique_ptr<platform::Machine> make_machine(platform::MachineConfig config) {
+  return std::make_unique<MachineType>(std::move(config));
+}
+
+int run_machine(const Build& build, int argc, char** argv);
 
 }  // namespace host

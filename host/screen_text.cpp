@@ -6,30 +6,30 @@
 
 #include "host/host_error.h"
 #include "host/utf8.h"
-#include "platform/consoles/text_screen.h"
+#include "platform/consoles/console.h"
 
 namespace host {
 
-using platform::TextScreen;
+using platform::Console;
 
-std::string screen_row_utf8(const TextScreen& screen, int row) {
+std::string screen_row_utf8(const Console& screen, int row) {
   std::string out;
-  for (int col = 0; col < TextScreen::kColumns; ++col) {
+  for (int col = 0; col < screen.columns(); ++col) {
     append_utf8(out, platform::cp437_to_unicode(screen.char_at(row, col)));
   }
   return out;
 }
 
-bool screen_shows(const TextScreen& screen, std::string_view text) {
-  for (int row = 0; row < TextScreen::kRows; ++row) {
+bool screen_shows(const Console& screen, std::string_view text) {
+  for (int row = 0; row < screen.rows(); ++row) {
     if (screen_row_utf8(screen, row).find(text) != std::string::npos) return true;
   }
   return false;
 }
 
-std::string screen_dump_text(const TextScreen& screen) {
+std::string screen_dump_text(const Console& screen) {
   std::string out;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
+  for (int row = 0; row < screen.rows(); ++row) {
     std::string line = screen_row_utf8(screen, row);
     line.erase(line.find_last_not_of(' ') + 1);
     out += line;
@@ -38,7 +38,7 @@ std::string screen_dump_text(const TextScreen& screen) {
   return out;
 }
 
-void write_screen_dump(const TextScreen& screen, const std::string& path) {
+void write_screen_dump(const Console& screen, const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (file) {
     file << screen_dump_text(screen);

@@ -6,21 +6,21 @@
 #include <string_view>
 
 namespace platform {
-class TextScreen;
+class Console;
 }
 
 namespace host {
 
 // One row, all 80 cells, in Unicode (the PC character set's glyphs).
-std::string screen_row_utf8(const platform::TextScreen& screen, int row);
+std::string screen_row_utf8(const platform::Console& screen, int row);
 
 // True when `text` (UTF-8) appears within one row of the screen.
-bool screen_shows(const platform::TextScreen& screen, std::string_view text);
+bool screen_shows(const platform::Console& screen, std::string_view text);
 
 // The 25 rows, trailing blanks dropped, each ended by a newline.
-std::string screen_dump_text(const platform::TextScreen& screen);
+std::string screen_dump_text(const platform::Console& screen);
 
 // Writes the dump to `path`; HostError when the file cannot be written.
-void write_screen_dump(const platform::TextScreen& screen, const std::string& path);
+void write_screen_dump(const platform::Console& screen, const std::string& path);
 
 }  // namespace host

@@ -10,12 +10,15 @@
 
 #include "host/host_error.h"
 #include "host/pc_attributes.h"
-#include "platform/consoles/text_screen.h"
+#include "platform/consoles/console.h"
 
 namespace host {
 namespace {
 
-using platform::TextScreen;
+using platform::Console;
+
+// The largest screen of any machine: the terminal must hold it.
+constexpr int kRows = 25, kColumns = 80;
 
 constexpr int kEscDelayMs = 25;
 constexpr char kTooSmall[] = "Terminal too small: 80x25 needed";
@@ -36,7 +39,7 @@ void TerminalDisplay::check_terminal() {
   }
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
-      (size.ws_row < TextScreen::kRows || size.ws_col < TextScreen::kColumns)) {
+      (size.ws_row < kRows || size.ws_col < kColumns)) {
     throw HostError("the terminal is " + std::to_string(size.ws_col) + "x" +
                     std::to_string(size.ws_row) + "; 80x25 is needed");
   }
@@ -101,7 +104,7 @@ void TerminalDisplay::init_colours() {
 }
 
 bool TerminalDisplay::fits() const {
-  return LINES >= TextScreen::kRows && COLS >= TextScreen::kColumns;
+  return LINES >= kRows && COLS >= kColumns;
 }
 
 void TerminalDisplay::show_too_small() {
@@ -126,14 +129,14 @@ void TerminalDisplay::draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
   mvadd_wch(row, col, &cell);
 }
 
-void TerminalDisplay::draw(const TextScreen& screen) {
+void TerminalDisplay::draw(const Console& screen) {
   if (!active_ || too_small_) return;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    for (int col = 0; col < TextScreen::kColumns; ++col) {
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int col = 0; col < screen.columns(); ++col) {
       const uint8_t ch = screen.char_at(row, col);
       const uint8_t attr = screen.attr_at(row, col);
       const uint16_t cell = uint16_t(attr << 8 | ch);
-      uint16_t& shown = shown_[row * TextScreen::kColumns + col];
+      uint16_t& shown = shown_[row * kColumns + col];
       if (shown_valid_ && shown == cell) continue;
       shown = cell;
       draw_cell(row, col, ch, attr);
@@ -142,7 +145,7 @@ void TerminalDisplay::draw(const TextScreen& screen) {
   shown_valid_ = true;
   const int row = screen.cursor_row();
   const int col = screen.cursor_col();
-  if (row >= 0 && row < TextScreen::kRows && col >= 0 && col < TextScreen::kColumns) {
+  if (row >= 0 && row < screen.rows() && col >= 0 && col < screen.columns()) {
     move(row, col);
     curs_set(1);
   } else {
@@ -151,7 +154,7 @@ void TerminalDisplay::draw(const TextScreen& screen) {
   refresh();
 }
 
-void TerminalDisplay::resized(const TextScreen& screen) {
+void TerminalDisplay::resized(const Console& screen) {
   if (!active_) return;
   too_small_ = !fits();
   if (too_small_) {

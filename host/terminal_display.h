@@ -1,4 +1,4 @@
-// The machine's 80 x 25 text screen in the user's terminal, through
+// The machine's screen (at most 80 x 25) in the user's terminal, through
 // ncursesw: PC glyphs as Unicode, attributes as colours, bold and reverse,
 // the cursor at the BIOS cursor. Also the terminal's keys, as curses
 // decodes them.
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 namespace platform {
-class TextScreen;
+class Console;
 }
 
 namespace host {
@@ -29,11 +29,11 @@ class TerminalDisplay {
   void restore();
 
   // Shows what changed on `screen` since the last call.
-  void draw(const platform::TextScreen& screen);
+  void draw(const platform::Console& screen);
 
   // The terminal changed size: redraw everything, or show that it is too
   // small.
-  void resized(const platform::TextScreen& screen);
+  void resized(const platform::Console& screen);
 
   void bell();
 

@@ -7,19 +7,20 @@
 #include <functional>
 
 #include "platform/cpu/cpu_api.h"
+#include "platform/devices/keyboard.h"
 
 namespace platform {
 
 class FarMemory;
 
-class BiosKeyboard {
+class BiosKeyboard final : public Keyboard {
  public:
   explicit BiosKeyboard(FarMemory& memory);
 
   // Queues a key; false (and the key lost, as the BIOS beeps) when the
   // buffer is full. Extended keys have character 0 and their scan code.
-  bool push_key(uint8_t character, uint8_t scan_code);
-  bool empty() const;
+  bool push_key(uint8_t character, uint8_t scan_code) override;
+  bool empty() const override;
 
   void reset();
 

@@ -2,7 +2,7 @@
 // machine's screen on the host: the graphic symbols of the control codes,
 // the house at 7Fh, accented letters, box drawing, blocks, Greek and maths.
 // Byte 0 and byte FFh (a blank on the PC) show as a space.
-#include "platform/consoles/text_screen.h"
+#include "platform/consoles/console.h"
 
 namespace platform {
 namespace {

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/consoles/console.h"
+
 namespace platform {
 
 class FarMemory;
 
-class TextScreen {
+class TextScreen final : public Console {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
@@ -18,17 +20,18 @@ class TextScreen {
 
   explicit TextScreen(FarMemory& memory);
 
-  uint8_t char_at(int row, int col) const;
-  uint8_t attr_at(int row, int col) const;
+  int rows() const override { return kRows; }
+  int columns() const override { return kColumns; }
+
+  uint8_t char_at(int row, int col) const override;
+  uint8_t attr_at(int row, int col) const override;
   void set_cell(int row, int col, uint8_t ch, uint8_t attr);
 
-  int cursor_row() const;
-  int cursor_col() const;
+  int cursor_row() const override;
+  int cursor_col() const override;
   void set_cursor(int row, int col);
 
-  // Bumped by every change of a cell or of the cursor, so that the host
-  // redraws only when something changed.
-  uint64_t version() const { return version_; }
+  uint64_t version() const override { return version_; }
 
   // A row's characters as raw PC bytes, trailing blanks kept (for tests and
   // the headless screen dump).
@@ -45,7 +48,7 @@ class TextScreen {
 
   // BEL written through the BIOS: the host rings the user's bell.
   void ring() { ++bells_; ++version_; }
-  uint64_t bells() const { return bells_; }
+  uint64_t bells() const override { return bells_; }
 
  private:
   static uint16_t cell_offset(int row, int col) { return uint16_t((row * kColumns + col) * 2); }
@@ -58,9 +61,5 @@ class TextScreen {
   uint64_t version_ = 0;
   uint64_t bells_ = 0;
 };
-
-// Unicode for a byte of the PC character set (code page 437), box
-// characters included; 0 and 255 show as a blank.
-char32_t cp437_to_unicode(uint8_t byte);
 
 }  // namespace platform

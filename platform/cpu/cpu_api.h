@@ -9,7 +9,7 @@
 // next event (fast clock).
 //
 // The calls act on the machine that is currently running the program
-// (PcMachine::run makes it current).
+// (Machine::run makes it current).
 #pragma once
 
 #include <cstdint>

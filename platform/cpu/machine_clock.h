@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/machines/pc_machine.h"
+#include "platform/machines/machine.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {

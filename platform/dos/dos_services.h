@@ -27,7 +27,7 @@
 #include "platform/dos/drive_set.h"
 #include "platform/dos/file_table.h"
 #include "platform/cpu/far_memory.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/machines/machine.h"
 
 namespace platform {
 

@@ -60,7 +60,7 @@ struct ScriptRun {
 
 ScriptRun run_script(const std::string& script) {
   HeadlessHost host(parse_key_script(script));
-  platform::PcConfig config;
+  platform::MachineConfig config;
   config.clock = platform::ClockMode::fast;
   config.host = &host;
   platform::PcMachine machine(config);
@@ -133,7 +133,7 @@ TEST(HeadlessHost, TheScreenDumpIsUtf8) {
 
 TEST(HeadlessHost, TheDumpGoesToAFile) {
   host_test::TempDir dir;
-  platform::PcConfig config;
+  platform::MachineConfig config;
   config.clock = platform::ClockMode::fast;
   HeadlessHost host(parse_key_script("type hi\nwait 1"));
   config.host = &host;

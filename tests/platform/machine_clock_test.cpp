@@ -67,7 +67,7 @@ class OneByteFarEnd : public LineEndpoint {
 };
 
 TEST(MachineClock, CallsWithInterruptsOffTakeNoTime) {
-  PcConfig config;
+  MachineConfig config;
   config.clock = ClockMode::fast;
   PcMachine machine(config);
   running = &machine;
@@ -80,7 +80,7 @@ TEST(MachineClock, CallsWithInterruptsOffTakeNoTime) {
 TEST(MachineClock, AProgramPollingWithInterruptsOffStillSeesTimePass) {
   for (ClockMode mode : {ClockMode::fast, ClockMode::real}) {
     OneByteFarEnd far_end;
-    PcConfig config;
+    MachineConfig config;
     config.clock = mode;
     config.com[0] = &far_end;
     PcMachine machine(config);

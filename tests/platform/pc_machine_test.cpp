@@ -41,7 +41,7 @@ uint32_t ticks() {
 }
 
 PcMachine fast_machine(std::string command_tail = "", uint32_t memory_bytes = 256 * 1024) {
-  PcConfig config;
+  MachineConfig config;
   config.clock = ClockMode::fast;
   config.command_tail = std::move(command_tail);
   config.memory_bytes = memory_bytes;
@@ -286,7 +286,7 @@ struct CountingHost : HostHooks {
 
 TEST_F(PcMachineTest, HostIsServicedEveryTenMillisecondsWithoutWaitingOnTheFastClock) {
   CountingHost host;
-  PcConfig config;
+  MachineConfig config;
   config.clock = ClockMode::fast;
   config.host = &host;
   PcMachine machine(config);

@@ -37,7 +37,7 @@ std::string make_drive_dir() {
 }  // namespace
 
 Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_drive_dir()) {
-  platform::PcConfig config;
+  platform::MachineConfig config;
   config.clock = platform::ClockMode::fast;
   config.memory_bytes = options_.memory_bytes;
   config.com[0] = &com1_;

@@ -1,0 +1,305 @@
+// The parts every machine shares and the run of the program: power-on,
+// the port map, time and idling, the host's turns, scheduled actions, and
+// how a run ends.
+#include "platform/machines/machine.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "platform/cpu/c_runtime.h"
+#include "platform/cpu/cpu.h"
+#include "platform/cpu/cpu_bus.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/cpu/machine_clock.h"
+#include "platform/cpu/machine_exit.h"
+#include "platform/cpu/machine_fault.h"
+#include "platform/cpu/scheduler.h"
+#include "platform/dos/dos_services.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kUnmappedPortValue = 0xFF;
+constexpr uint8_t kDosVector = 0x21, kDosCtrlCVector = 0x23;
+
+// How often the host gets a look in, idle or not: often enough that typing
+// and line input feel immediate.
+constexpr int64_t kHostService_ns = 10'000'000;
+// Longest single sleep when no event is armed at all.
+constexpr int64_t kLongestSleep_ns = 1'000'000'000;
+
+// DOS calls that only look (is a key waiting, what time is it): a program
+// that polls them is waiting, not working.
+bool is_dos_poll(const cpu::Regs& regs) {
+  switch (regs.ah()) {
+    case 0x06: return regs.dl() == 0xFF;  // direct console input
+    case 0x0B: return true;               // console input status
+    case 0x2A: case 0x2C: return true;    // get date, get time
+    case 0x44: return regs.al() == 0x06 || regs.al() == 0x07;  // device input/output status
+    default: return false;
+  }
+}
+
+struct PortRange {
+  uint16_t base;
+  uint16_t count;
+  std::function<uint8_t(uint16_t)> read;
+  std::function<void(uint16_t, uint8_t)> write;
+};
+
+}  // namespace
+
+struct Machine::Core final : CpuBus {
+  Core(Machine& machine, MachineConfig machine_config);
+
+  // CpuBus
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+  int acknowledge_interrupt() override { return machine.acknowledge_interrupt(); }
+  bool pass_time() override;
+  void idle() override;
+
+  const PortRange* port_range(uint16_t port) const;
+  void power_on();
+  void install_dos();
+  void power_down();
+  int report_fault(const MachineFault& fault);
+
+  void service_host();
+  void sleep_until_next_event();
+  void poll_lines();
+  std::vector<int> line_descriptors() const;
+  void run_due_actions();
+  void arm_actions();
+
+  Machine& machine;
+  MachineConfig config;
+  FarMemory memory;
+  Scheduler scheduler;
+  MachineClock clock{scheduler};
+  Cpu cpu{memory, *this};
+  DosServices dos{memory, config.drives, config.current_drive};
+  std::chrono::system_clock::time_point wall_clock_at_power_on{};
+  CRuntime runtime;
+  std::vector<PortRange> ports;
+  std::vector<std::function<void()>> line_polls;
+  Timer host_service_timer{scheduler, [this] { service_host(); }};
+  // One-shot actions of at()/after(), in time order (equal times in the
+  // order they were scheduled), run by one timer armed at the earliest.
+  std::multimap<int64_t, std::function<void()>> actions;
+  Timer action_timer{scheduler, [this] { run_due_actions(); }};
+  bool power_off_requested = false;
+  std::string fault_message;
+};
+
+Machine::Core::Core(Machine& owner, MachineConfig machine_config)
+    : machine(owner), config(std::move(machine_config)) {
+  // DOS's date and time run on the virtual clock from the host's wall
+  // clock at power-on, so that the fast clock's jumps show in them too.
+  dos.set_clock([this] {
+    return wall_clock_at_power_on +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(
+               std::chrono::nanoseconds(scheduler.now_ns()));
+  });
+}
+
+// --- the port map -------------------------------------------------------------
+
+const PortRange* Machine::Core::port_range(uint16_t port) const {
+  for (const PortRange& range : ports) {
+    if (port >= range.base && port < range.base + range.count) return &range;
+  }
+  return nullptr;
+}
+
+uint8_t Machine::Core::in(uint16_t port) {
+  const PortRange* range = port_range(port);
+  return range ? range->read(uint16_t(port - range->base)) : kUnmappedPortValue;
+}
+
+void Machine::Core::out(uint16_t port, uint8_t value) {
+  if (const PortRange* range = port_range(port)) range->write(uint16_t(port - range->base), value);
+}
+
+// --- time and idling --------------------------------------------------------------
+
+bool Machine::Core::pass_time() {
+  if (power_off_requested) throw PowerOff{};
+  // With interrupts disabled the program is in an interrupt handler or in a
+  // short guarded section; the clock moves between those, as if the CPU ran
+  // them in no time (unless the program idles there: see idle()). Otherwise
+  // a handler's own port reads would let device events pile up that only
+  // the next handler can take (a UART overrun).
+  if (!cpu.interrupt_flag()) return false;
+  int fired = clock.pass_call([this] { cpu.deliver_interrupts(); });
+  if (power_off_requested) throw PowerOff{};
+  return fired > 0;
+}
+
+void Machine::Core::idle() {
+  if (clock.mode() == ClockMode::fast) {
+    clock.jump_to_next_event();
+  } else {
+    sleep_until_next_event();
+    // A program that waits with interrupts disabled (polling a device)
+    // must still see time pass, though its calls take none.
+    clock.pass_call([this] { cpu.deliver_interrupts(); });
+  }
+}
+
+// The real clock's idle: the process sleeps in poll() on the host's and the
+// lines' descriptors until the next event is due or input arrives.
+void Machine::Core::sleep_until_next_event() {
+  int64_t timeout_ns = std::min(clock.ns_until_next_event(), kLongestSleep_ns);
+  std::vector<int> fds = line_descriptors();
+  if (config.host) {
+    config.host->service(timeout_ns, fds.data(), int(fds.size()));
+  } else {
+    std::vector<pollfd> polled;
+    for (int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
+    int timeout_ms = int((timeout_ns + 999'999) / 1'000'000);
+    ::poll(polled.data(), polled.size(), timeout_ms);
+  }
+  poll_lines();
+}
+
+void Machine::Core::service_host() {
+  if (config.host) {
+    std::vector<int> fds = line_descriptors();
+    config.host->service(0, fds.data(), int(fds.size()));
+  }
+  poll_lines();
+  host_service_timer.arm_after(kHostService_ns);
+}
+
+void Machine::Core::poll_lines() {
+  for (const std::function<void()>& poll : line_polls) poll();
+}
+
+std::vector<int> Machine::Core::line_descriptors() const {
+  std::vector<int> fds;
+  for (LineEndpoint* endpoint : config.com) {
+    if (endpoint && endpoint->poll_fd() >= 0) fds.push_back(endpoint->poll_fd());
+  }
+  return fds;
+}
+
+// --- scheduled actions -------------------------------------------------------------
+
+void Machine::Core::run_due_actions() {
+  while (!actions.empty() && actions.begin()->first <= scheduler.now_ns()) {
+    std::function<void()> action = std::move(actions.begin()->second);
+    actions.erase(actions.begin());
+    action();
+  }
+  arm_actions();
+}
+
+void Machine::Core::arm_actions() {
+  if (actions.empty()) {
+    action_timer.cancel();
+  } else if (!action_timer.armed() || action_timer.deadline_ns() != actions.begin()->first) {
+    action_timer.arm(actions.begin()->first);
+  }
+}
+
+// --- power-on -----------------------------------------------------------------------
+
+void Machine::Core::power_on() {
+  power_off_requested = false;
+  fault_message.clear();
+  memory.clear();
+  scheduler.reset();
+  clock.reset(config.clock);
+  wall_clock_at_power_on = std::chrono::system_clock::now();
+  cpu.reset();
+  machine.power_on_devices();
+  dos.reset();
+  install_dos();
+  machine.install_firmware_services();
+  runtime.start(memory, config.memory_bytes, config.command_tail);
+  host_service_timer.arm_after(kHostService_ns);
+  arm_actions();  // those scheduled before the run
+  cpu.set_interrupt_flag(true);  // DOS starts a program with interrupts enabled
+}
+
+void Machine::Core::install_dos() {
+  cpu.set_vector(kDosVector, cpu.add_firmware_routine([this](cpu::Regs& regs) {
+    if (!is_dos_poll(regs)) cpu.mark_work();
+    dos.call(regs);
+  }));
+  cpu.set_vector(kDosCtrlCVector, cpu.add_firmware_routine([](cpu::Regs&) {}));
+}
+
+void Machine::Core::power_down() {
+  runtime.finish();
+  actions.clear();
+  action_timer.cancel();
+  host_service_timer.cancel();
+}
+
+int Machine::Core::report_fault(const MachineFault& fault) {
+  fault_message = fault.what();
+  return kMachineFaultExitCode;
+}
+
+// --- Machine ------------------------------------------------------------------------
+
+Machine::Machine(MachineConfig config) : core_(std::make_unique<Core>(*this, std::move(config))) {}
+Machine::~Machine() = default;
+
+int Machine::run(ProgramMain program) {
+  Core& core = *core_;
+  Cpu::MadeCurrent cpu_current(core.cpu);
+  CRuntime::MadeCurrent runtime_current(core.runtime);
+  int code = -1;
+  try {
+    core.power_on();
+    code = program(core.runtime.argc(), core.runtime.argv());
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (const PowerOff&) {
+    code = -1;
+  } catch (const MachineFault& fault) {
+    code = core.report_fault(fault);
+  }
+  core.power_down();
+  return code;
+}
+
+void Machine::power_off() { core_->power_off_requested = true; }
+
+int64_t Machine::now_ns() const { return core_->scheduler.now_ns(); }
+
+void Machine::at(int64_t when_ns, std::function<void()> action) {
+  core_->actions.emplace(when_ns, std::move(action));
+  core_->arm_actions();
+}
+
+void Machine::after(int64_t delay_ns, std::function<void()> action) {
+  at(now_ns() + delay_ns, std::move(action));
+}
+
+const MachineConfig& Machine::config() const { return core_->config; }
+const std::string& Machine::fault_message() const { return core_->fault_message; }
+
+FarMemory& Machine::memory() { return core_->memory; }
+Scheduler& Machine::scheduler() { return core_->scheduler; }
+Cpu& Machine::cpu() { return core_->cpu; }
+DosServices& Machine::dos() { return core_->dos; }
+
+void Machine::add_port_range(uint16_t base, uint16_t count, std::function<uint8_t(uint16_t)> read,
+                             std::function<void(uint16_t, uint8_t)> write) {
+  core_->ports.push_back(PortRange{base, count, std::move(read), std::move(write)});
+}
+
+void Machine::add_line_poll(std::function<void()> poll) { core_->line_polls.push_back(std::move(poll)); }
+
+void Machine::install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine) {
+  core_->cpu.set_vector(vector, core_->cpu.add_firmware_routine(std::move(routine)));
+}
+
+}  // namespace platform

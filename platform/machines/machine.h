@@ -1,0 +1,139 @@
+// What every stand-in machine shares, whatever its devices: the CPU model,
+// memory, virtual clock and scheduler, DOS over host directories, the C
+// runtime, the host's turns, and the run of the program from power-on to
+// exit. A machine's own assembly (pc_machine, ...) derives from Machine and
+// says only which devices sit at which ports, on which interrupt lines and
+// vectors, and which console and firmware it has.
+//
+// A machine is an object: tests may create several in one process; one of
+// them at a time runs the program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cpu/cpu_api.h"
+#include "platform/machines/host_hooks.h"
+#include "platform/devices/line_endpoint.h"
+
+namespace platform {
+
+enum class ClockMode {
+  real,  // follows the host's monotonic clock; sleeps when the program idles
+  fast,  // jumps to the next event when the program idles
+};
+
+// A DOS drive: a host directory. `size_bytes` 0 means the host file system
+// decides free space; otherwise the drive holds at most that many bytes of
+// files, and writes come up short when it is full.
+struct DriveMapping {
+  char letter = 'C';
+  std::string host_dir = ".";
+  uint64_t size_bytes = 0;
+};
+
+struct MachineConfig {
+  ClockMode clock = ClockMode::real;
+  // Memory left to the program for its buffers (what the C runtime reports
+  // as free after the program's own image).
+  uint32_t memory_bytes = 256 * 1024;
+  // The cables of the first and second serial port; nullptr leaves the
+  // port without one.
+  LineEndpoint* com[2] = {nullptr, nullptr};
+  std::vector<DriveMapping> drives = {DriveMapping{}};
+  char current_drive = 'C';
+  // The DOS command tail: everything after the program name.
+  std::string command_tail;
+  // The host side; nullptr runs without one (tests).
+  HostHooks* host = nullptr;
+};
+
+class Console;
+class Keyboard;
+class Cpu;
+class FarMemory;
+class Scheduler;
+class DosServices;
+
+// The program's entry point, as the C runtime calls it. It ends through the
+// DOS exit call.
+using ProgramMain = int (*)(int argc, char** argv);
+
+class Machine {
+ public:
+  virtual ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Boots the machine (power-on state of every device, firmware and DOS
+  // installed) and runs the program until it exits through DOS or the
+  // machine is powered off. Returns the exit code, or -1 after power_off,
+  // or kMachineFaultExitCode when the machine met a fatal error
+  // (fault_message() says which).
+  int run(ProgramMain program);
+  static constexpr int kMachineFaultExitCode = -2;
+  const std::string& fault_message() const;
+
+  // The program stops at its next platform call. Callable from events,
+  // host hooks and endpoints.
+  void power_off();
+
+  // The virtual clock, in nanoseconds since power-on.
+  int64_t now_ns() const;
+
+  // One-shot events on the virtual clock, for the host side and tests.
+  void at(int64_t when_ns, std::function<void()> action);
+  void after(int64_t delay_ns, std::function<void()> action);
+
+  // What the host shows and where it types.
+  virtual Console& screen() = 0;
+  virtual Keyboard& keyboard() = 0;
+
+  const MachineConfig& config() const;
+
+ protected:
+  explicit Machine(MachineConfig config);
+
+  // For the assemblies: the shared parts they wire their devices to.
+  FarMemory& memory();
+  Scheduler& scheduler();
+  Cpu& cpu();
+  DosServices& dos();
+
+  // The I/O port map: `device` answers `count` ports from `base`, with the
+  // offset from base (any type with read(offset) and write(offset, value)).
+  // Ports nobody answers read 0xFF; writes to them are lost.
+  template <typename Device>
+  void map_ports(uint16_t base, uint16_t count, Device& device) {
+    add_port_range(base, count, [&device](uint16_t offset) { return device.read(offset); },
+                   [&device](uint16_t offset, uint8_t value) { device.write(offset, value); });
+  }
+  void add_port_range(uint16_t base, uint16_t count, std::function<uint8_t(uint16_t)> read,
+                      std::function<void(uint16_t, uint8_t)> write);
+
+  // Serial devices that take their input from a cable when the host has
+  // looked at it (the real clock's wake-ups, the host's turns).
+  void add_line_poll(std::function<void()> poll);
+
+  // Points `vector` at a new firmware routine. A routine that changes what
+  // the program can see says so with cpu().mark_work(); one that does not
+  // counts towards idling.
+  void install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine);
+
+  // What each assembly provides.
+  // The interrupt controller's acknowledge cycle (CpuBus).
+  virtual int acknowledge_interrupt() = 0;
+  // Power-on state of the machine's own devices and their cables.
+  virtual void power_on_devices() = 0;
+  // The firmware's vectors and data, after DOS is in place.
+  virtual void install_firmware_services() = 0;
+
+ private:
+  struct Core;
+  std::unique_ptr<Core> core_;
+};
+
+}  // namespace platform
