@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/terminal.h"
 #include "core/version.h"
+#include "disk/disk_commands.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
 #include "xmodem/transfer_commands.h"
@@ -134,6 +135,10 @@ int dispatch_command(int key) {
     case 'n': transfer_mode_command(); return 1;
     case 't': if (own_transfer_commands()) return 0; xmodem_transmit_command(""); return 1;
     case 'r': if (own_transfer_commands()) return 0; xmodem_receive_command(""); return 1;
+    case 'y': list_files_command(); return 1;
+    case 'w': type_file_command(); return 1;
+    case 'k': delete_files_command(); return 1;
+    case 'u': rename_file_command(); return 1;
     case 'x': message_shown = 1; con_puts("Disconnect"); hang_up(); return 1;
     case '-': message_shown = 1; con_puts("*LINE BREAK*"); send_break(); return 1;
     case '!': clear_screen(); return 1;

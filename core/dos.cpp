@@ -7,8 +7,8 @@ namespace {
 constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kSetDta = 0x1A, kBreakCheck = 0x33, kFreeSpace = 0x36, kSwitchChar = 0x37,
                   kCreate = 0x3C, kOpen = 0x3D, kClose = 0x3E, kRead = 0x3F, kWrite = 0x40,
-                  kSeek = 0x42, kAttributes = 0x43, kExit = 0x4C, kFindFirst = 0x4E,
-                  kFindNext = 0x4F, kFileTime = 0x57;
+                  kDelete = 0x41, kSeek = 0x42, kAttributes = 0x43, kExit = 0x4C, kFindFirst = 0x4E,
+                  kFindNext = 0x4F, kRename = 0x56, kFileTime = 0x57;
 constexpr uint16_t kInvalidDrive = 0xFFFF;
 
 cpu::Regs call(uint8_t function, uint8_t al = 0) {
@@ -101,6 +101,19 @@ int32_t dos_seek(int handle, int32_t offset, uint8_t method) {
   cpu::int86(kDos, regs);
   if (regs.carry()) return -1;
   return int32_t(uint32_t(regs.ax) | (uint32_t(regs.dx) << 16));
+}
+
+int dos_delete(const char* name) {
+  cpu::Regs regs = call(kDelete);
+  regs.ds_dx = const_cast<char*>(name);
+  return succeeded(regs);
+}
+
+int dos_rename(const char* old_name, const char* new_name) {
+  cpu::Regs regs = call(kRename);
+  regs.ds_dx = const_cast<char*>(old_name);
+  regs.es_di = const_cast<char*>(new_name);
+  return succeeded(regs);
 }
 
 void dos_set_dta(SearchArea* area) {

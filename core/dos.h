@@ -19,6 +19,9 @@ int dos_close(int handle);
 int dos_read(int handle, void* buffer, uint16_t count);
 int dos_write(int handle, const void* buffer, uint16_t count);
 int32_t dos_seek(int handle, int32_t offset, uint8_t method);
+int dos_delete(const char* name);
+// Within one drive; the new name may be in another directory of it.
+int dos_rename(const char* old_name, const char* new_name);
 
 // Directory search, attributes, free space, and a file's date and time.
 constexpr uint8_t kAttrDirectory = 0x10;

@@ -205,6 +205,22 @@ int edit_line(char* buffer) {
 
 const char* ask_names_entry() { return typed_entry; }
 
+int name_of_list(const char* names, int index, char* out, bool capitals) {
+  const char* p = names;
+  for (int skipped = 0; skipped < index; ++skipped) {
+    while (*p && *p != ' ') ++p;
+    while (*p == ' ') ++p;
+  }
+  int n = 0;
+  for (; *p && *p != ' ' && n < kInputLineLength; ++p) {
+    char c = *p;
+    if (capitals && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    out[n++] = c;
+  }
+  out[n] = '\0';
+  return n > 0 ? 1 : 0;
+}
+
 int ask_names(const char* prompt, char* buffer) {
   con_puts(prompt);
   char* edit = typed_entry;

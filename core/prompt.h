@@ -24,6 +24,10 @@ int pause_check();                     // 1 stop, 0 go on
 void wait_escape();
 int edit_line(char* buffer);  // 80 characters plus NUL; returns the length
 int ask_names(const char* prompt, char* buffer);  // the number of names
+// Copies name `index` (from 0) of a list that ask_names normalised into
+// out (room for kInputLineLength + 1), in capitals when `capitals` is set;
+// 1 when the list has that name, else 0 with out empty.
+int name_of_list(const char* names, int index, char* out, bool capitals);
 // The text of the last ask_names entry as typed, before its separators
 // were normalised (a leading plus sign, for example).
 const char* ask_names_entry();

@@ -31,6 +31,13 @@ TEST(DosClockTest, EarlyMomentsBecomeTheFirstDosDay) {
   EXPECT_EQ(pack_date_time(std::mktime(&local)), (PackedDateTime{date(1980, 1, 1), 0}));
 }
 
+TEST(DosClockTest, LateMomentsBecomeTheLastDosSecond) {
+  std::tm local{};
+  local.tm_year = 2200 - 1900, local.tm_mon = 5, local.tm_mday = 1, local.tm_isdst = -1;
+  EXPECT_EQ(pack_date_time(std::mktime(&local)),
+            (PackedDateTime{date(2107, 12, 31), time(23, 59, 58)}));
+}
+
 TEST(DosClockTest, OddSecondsRoundDown) {
   std::tm local{};
   local.tm_year = 90, local.tm_mon = 4, local.tm_mday = 3, local.tm_hour = 4, local.tm_min = 5;

@@ -56,6 +56,17 @@ TEST_F(DosRenameDeleteTest, DeleteRemovesFilesOnly) {
   EXPECT_EQ(host_names(drive_c()), (std::vector<std::string>{"OTHER.TXT", "SUB"}));
 }
 
+TEST_F(DosRenameDeleteTest, ReadOnlyHostFileIsNotDeleted) {
+  const fs::path file = drive_c() / "OLD.TXT";
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(remove("OLD.TXT"), failed(DosError::access_denied));
+  EXPECT_EQ(host_file(file), "old");
+  EXPECT_EQ(rename("OLD.TXT", "SUB\\KEPT.TXT"), 0) << "renaming needs no write permission";
+  fs::permissions(drive_c() / "SUB" / "KEPT.TXT", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(remove("SUB\\KEPT.TXT"), 0);
+}
+
 TEST_F(DosRenameDeleteTest, DrivesAreSelectedByLetterOrDefault) {
   make_file("A:FILE.TXT", "on a");
   EXPECT_EQ(host_file(top_ / "a" / "FILE.TXT"), "on a");
