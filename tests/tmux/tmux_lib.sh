@@ -1,0 +1,52 @@
+# Shared by the tmux-driven tests: a private tmux server holding the
+# program in a pane of 100 x 30, waits on what the pane shows, keys typed.
+# The caller sets $server and $work before sourcing, and cleans up with
+# tmux_cleanup.
+
+tmux_cleanup() {
+  tmux -L "$server" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+
+pane() { tmux -L "$server" capture-pane -p -t corvane; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  pane >&2 || true
+  exit 1
+}
+
+# Waits (at most $2 seconds, default 20) until the pane shows $1.
+wait_for() {
+  local text=$1 limit=${2:-20}
+  local deadline=$((SECONDS + limit))
+  until pane | grep -qF -- "$text"; do
+    [ $SECONDS -lt $deadline ] || fail "never showed: $text"
+    sleep 0.2
+  done
+}
+
+# Waits (at most 20 seconds) until the pane no longer shows $1.
+wait_gone() {
+  local deadline=$((SECONDS + 20))
+  while pane | grep -qF -- "$1"; do
+    [ $SECONDS -lt $deadline ] || fail "still shown: $1"
+    sleep 0.2
+  done
+}
+
+# Fails unless the pane shows $1 now.
+expect_shown() { pane | grep -qF -- "$1" || fail "not shown: $1"; }
+expect_not_shown() { ! pane | grep -qF -- "$1" || fail "shown: $1"; }
+
+keys() { tmux -L "$server" send-keys -t corvane "$@"; }
+
+# The command key, then the command letter once the prompt is up.
+command() {
+  keys Escape
+  wait_for "Command:"
+  keys "$1"
+}
+
+start_pane() { tmux -L "$server" new-session -d -s corvane -x 100 -y 30 "$1"; }
