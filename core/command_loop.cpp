@@ -7,6 +7,8 @@
 #include "core/terminal.h"
 #include "core/version.h"
 #include "disk/disk_commands.h"
+#include "kermit/kermit_receive.h"
+#include "kermit/kermit_send.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
 #include "xmodem/transfer_commands.h"
@@ -101,12 +103,7 @@ void clear_screen() {
   show_message("Screen Cleared");
 }
 
-// The text and Kermit transfers have commands of their own; every other
-// mode uses the XMODEM family's.
-bool own_transfer_commands() {
-  return settings.transfer_mode == uint16_t(TransferMode::ASCII) ||
-         settings.transfer_mode == uint16_t(TransferMode::Kermit);
-}
+bool in_mode(TransferMode mode) { return settings.transfer_mode == uint16_t(mode); }
 
 void send_command_key() {
   con_puts("VESK command key sent");
@@ -133,8 +130,16 @@ int dispatch_command(int key) {
     case 'i': terminal_type_command(); return 1;
     case 'v': parity_command(); return 1;
     case 'n': transfer_mode_command(); return 1;
-    case 't': if (own_transfer_commands()) return 0; xmodem_transmit_command(""); return 1;
-    case 'r': if (own_transfer_commands()) return 0; xmodem_receive_command(""); return 1;
+    case 't':
+      if (in_mode(TransferMode::ASCII)) return 0;
+      if (in_mode(TransferMode::Kermit)) kermit_send_command();
+      else xmodem_transmit_command("");
+      return 1;
+    case 'r':
+      if (in_mode(TransferMode::ASCII)) return 0;
+      if (in_mode(TransferMode::Kermit)) kermit_receive_command();
+      else xmodem_receive_command("");
+      return 1;
     case 'y': list_files_command(); return 1;
     case 'w': type_file_command(); return 1;
     case 'k': delete_files_command(); return 1;

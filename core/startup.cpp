@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "platform/cpu/runtime.h"
 #include "screen/screen.h"
+#include "kermit/kermit_link.h"
 #include "xmodem/transfer_commands.h"
 
 uint8_t saved_break_check = 1;
@@ -33,6 +34,7 @@ void reset_program_state() {
   saved_break_check = 1;
   capture_on = false;
   xmodem_reset_state();
+  kermit_reset_state();
 }
 
 void fatal_line(const char* text) {

@@ -29,19 +29,6 @@ char clean(char c) {
   return to_upper(c);
 }
 
-// DOS takes these base names as devices in every directory: a file
-// received under one would go to the device instead of the disk.
-bool is_device(const char* name) {
-  static const char* const kDevices[] = {"CON",  "AUX",  "PRN",  "NUL",  "COM1",
-                                         "COM2", "COM3", "COM4", "LPT1", "LPT2",
-                                         "LPT3", "CLOCK$"};
-  const char* dot = std::strchr(name, '.');
-  const size_t base = dot ? size_t(dot - name) : std::strlen(name);
-  for (const char* device : kDevices)
-    if (std::strlen(device) == base && std::strncmp(name, device, base) == 0) return true;
-  return false;
-}
-
 int16_t tries_left() { return int16_t(try_limit - tries_used); }
 
 }  // namespace
@@ -80,7 +67,7 @@ void modem7_name_parse(const char* form, char* out) {
     out[n++] = c;
   }
   out[n] = '\0';
-  if (is_device(out)) out[0] = '$';
+  if (is_device_name(out)) out[0] = '$';
 }
 
 int modem7_send_name(const char* name) {

@@ -36,3 +36,14 @@ int add_wildcard(char* name) {
   std::strcat(name, pattern);
   return 1;
 }
+
+bool is_device_name(const char* name) {
+  static const char* const kDevices[] = {"CON",  "AUX",  "PRN",  "NUL",  "COM1",
+                                         "COM2", "COM3", "COM4", "LPT1", "LPT2",
+                                         "LPT3", "CLOCK$"};
+  const char* dot = std::strchr(name, '.');
+  const size_t base = dot ? size_t(dot - name) : std::strlen(name);
+  for (const char* device : kDevices)
+    if (std::strlen(device) == base && std::strncmp(name, device, base) == 0) return true;
+  return false;
+}

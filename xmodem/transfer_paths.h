@@ -25,3 +25,8 @@ int is_directory_name(const char* name);
 // "\*.*" or "/*.*") and returns 1; otherwise leaves name and returns 0.
 // name has room for four more characters than it holds.
 int add_wildcard(char* name);
+
+// DOS takes these base names (CON, NUL, COM1...) as devices in every
+// directory: a file received under one would go to the device instead.
+// name is NAME.EXT in capitals.
+bool is_device_name(const char* name);
