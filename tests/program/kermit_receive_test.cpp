@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "kermit/kermit_link.h"
 #include "kermit/kermit_receive.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 #include "program/kermit_peers.h"
 #include "program/xmodem_peers.h"
 #include "rig/rig.h"

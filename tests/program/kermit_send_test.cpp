@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "platform/text_screen.h"
+#include "platform/consoles/text_screen.h"
 #include "program/kermit_peers.h"
 #include "program/xmodem_peers.h"
 #include "rig/rig.h"
