@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -46,17 +48,104 @@ TEST(PatchTool, SetsAFieldInABuiltExecutable) {
   std::filesystem::remove(copy);
 }
 
-TEST(PatchTool, RefusesBadAssignmentsAndFilesWithoutTheBlock) {
-  const std::string copy = self_copy();
+// Each assignment on a fresh copy: the exit code, what stderr says, and
+// the field's line in the listing afterwards (unchanged when refused).
+TEST(PatchTool, TakesOnlyValuesTheProgramCanUse) {
+  struct Case {
+    const char* assignment;
+    int exit_code;
+    const char* said;        // in the output of the assignment
+    const char* shown_line;  // in the listing afterwards
+  };
+  const std::string too_long_name(80, 'x');
+  const Case cases[] = {
+      {"parity=9", 2, "parity takes 0 None, 1 Odd, 2 Even, 3 Zero, 4 Mark, not '9'", "parity         0      None"},
+      {"parity=even", 0, "", "parity         2      Even"},
+      {"parity=4", 0, "", "parity         4      Mark"},
+      {"parity=two", 2, "parity takes", "parity         0      None"},
+      {"terminal_type=7", 2, "terminal_type takes 0 None, 1 Filter, 2 VT102, 3 Monitor", "terminal_type  2      VT102"},
+      {"terminal_type=monitor", 0, "", "terminal_type  3      Monitor"},
+      {"command_key=300", 2, "command_key takes a key code from 1 to 255, not '300'", "command_key    27     ESC"},
+      {"command_key=0", 2, "from 1 to 255", "command_key    27     ESC"},
+      {"command_key=29", 0, "", "command_key    29     Ctrl-]"},
+      {"escape_key=0xBB", 0, "", "escape_key     187    extended key, scan code 59 (F1)"},
+      {"transfer_mode=0", 2, "1 Tovrin, 2 MODEM7, 3 XMODEM, 4 ASCII, 5 Kermit", "transfer_mode  1      Tovrin"},
+      {"transfer_mode=kermit", 0, "", "transfer_mode  5      Kermit"},
+      {"use_crc=2", 2, "0 checksum, 1 CRC", "use_crc        1      CRC"},
+      {"add_linefeeds=1", 0, "", "add_linefeeds  1      on"},
+      {"half_duplex=half", 0, "", "half_duplex    1      half"},
+      {"com_port=2", 2, "0 COM1, 1 COM2", "com_port       0      COM1"},
+      {"com_port=1", 0, "", "com_port       1      COM2"},
+      {"so_mode=4", 0, "", "so_mode        4      modem command before shift-out (SO U 1)"},
+      {"so_mode=65536", 2, "so_mode takes a number from 0 to 65535", "so_mode        1      none"},
+      {"baud_rate=3", 2, "a speed code (0 = 300, 1 = 1200, 2 = 9600) or a rate:", "baud_rate      0      300 bit/s"},
+      {"baud_rate=2", 0, "", "baud_rate      2      9600 bit/s"},
+      {"baud_rate=38400", 0, "", "baud_rate      38400  38400 bit/s"},
+      {"baud_rate=70000", 2, "baud_rate takes", "baud_rate      0      300 bit/s"},
+      {"baud_rate=-1", 2, "baud_rate takes", "baud_rate      0      300 bit/s"},
+      {"baud_rate=", 2, "baud_rate takes", "baud_rate      0      300 bit/s"},
+      {"phone_file=DIAL.TXT", 0, "", "phone_file     \"DIAL.TXT\""},
+      {"speed=9600", 2, "no field named 'speed' (fields: command_key escape_key", ""},
+      {"speed", 2, "'speed' is not NAME=VALUE", ""},
+  };
   const std::string tool = CORVANE_PATCH_TOOL;
-  const char* bad[] = {"baud_rate=70000", "baud_rate=", "speed=9600", "parity=two",
-                       "phone_file=" "0123456789012345678901234567890123456789"
-                       "0123456789012345678901234567890123456789"};
-  for (const char* assignment : bad)
-    EXPECT_NE(run(tool + " " + copy + " '" + assignment + "'").find("exit 2"), std::string::npos) << assignment;
-  EXPECT_NE(run(tool + " /etc/hostname").find("no patch area"), std::string::npos);
-  EXPECT_NE(run(tool + " /nonexistent/file").find("cannot read"), std::string::npos);
+  for (const Case& c : cases) {
+    const std::string copy = self_copy();
+    const std::string said = run(tool + " " + copy + " '" + c.assignment + "'");
+    EXPECT_NE(said.find("exit " + std::to_string(c.exit_code)), std::string::npos) << c.assignment << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.assignment << ": " << said;
+    const std::string shown = run(tool + " " + copy);
+    EXPECT_NE(shown.find(std::string(c.shown_line) + "\n"), std::string::npos) << c.assignment << ": " << shown;
+    std::filesystem::remove(copy);
+  }
+  const std::string copy = self_copy();
+  EXPECT_NE(run(tool + " " + copy + " phone_file=" + too_long_name).find("phone_file holds at most 79 characters"),
+            std::string::npos);
+  // One bad assignment among good ones writes nothing.
+  run(tool + " " + copy + " parity=1 parity=9");
+  EXPECT_NE(run(tool + " " + copy).find("parity         0      None"), std::string::npos);
   std::filesystem::remove(copy);
+}
+
+// A value written by hand that the program cannot use is shown as such.
+TEST(PatchTool, ShowsAValueOutOfRangeAsSuch) {
+  const std::string copy = self_copy();
+  std::string bytes;
+  {
+    std::ifstream in(copy, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t marker = bytes.find(std::string("Corvane Patch Area") + '\0');
+  ASSERT_NE(marker, std::string::npos);
+  bytes[marker - 0x09 + 0x31] = 9;  // parity
+  {
+    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  EXPECT_NE(run(std::string(CORVANE_PATCH_TOOL) + " " + copy).find("parity         9      out of range"),
+            std::string::npos);
+  std::filesystem::remove(copy);
+}
+
+TEST(PatchTool, RefusesFilesWithoutTheBlockAndNeverAborts) {
+  const std::string tool = CORVANE_PATCH_TOOL;
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  struct Case {
+    std::string command;
+    std::string said;
+  };
+  const Case cases[] = {
+      {tool + " /etc/hostname", "no patch area in /etc/hostname\n"},
+      {tool + " /nonexistent/file", "cannot read /nonexistent/file: No such file or directory\n"},
+      {tool + " " + dir, "cannot read " + dir + ": it is a directory\n"},
+      {tool + " " + dir + " parity=1", "cannot read " + dir + ": it is a directory\n"},
+      {tool + " /dev/zero", "cannot read /dev/zero: it is not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string said = run(c.command);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("\nexit 1"), std::string::npos) << said;
+  }
 }
 
 }  // namespace

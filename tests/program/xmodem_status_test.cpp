@@ -172,7 +172,9 @@ TEST(StatusWindow, KeepTryingQuestion) {
     EXPECT_EQ(question, "Keep trying? [y,n] ") << c.what;
     EXPECT_EQ(rings, c.rings) << c.what;
     EXPECT_EQ(after, c.tries_after) << c.what;
-    if (c.frozen) EXPECT_TRUE(thawed_first) << "the first poll only thaws";
+    if (c.frozen) {
+      EXPECT_TRUE(thawed_first) << "the first poll only thaws";
+    }
   }
 }
 

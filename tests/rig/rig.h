@@ -22,11 +22,11 @@ namespace rig {
 
 struct RigOptions {
   uint32_t memory_bytes = 256 * 1024;
-  std::string command_tail;
+  std::string command_tail{};
   uint64_t drive_size_bytes = 0;  // 0: the host's free space
   // Words of the patch area as an installer would have set them in the
   // program file (offset, value); the shipped bytes come back afterwards.
-  std::vector<std::pair<uint16_t, uint16_t>> patches;
+  std::vector<std::pair<uint16_t, uint16_t>> patches{};
 };
 
 // Seconds of virtual time as the clock's nanoseconds.
