@@ -34,10 +34,17 @@ wait_for() {
 
 keys() { tmux -L "$server" send-keys -t corvane "$@"; }
 
+# The shell on the line numbers its prompts. Every byte received while a
+# message box is up brings its take-down closer (sixteen take it at once),
+# so each step waits for the shell's prompt to be on the screen before it
+# opens the menu: a prompt still on its way would arrive while a command
+# runs and take the command's message down before it could be seen.
+printf '%s\n' 'PS1="ready-\# > "' > inner.rc
 tmux -L "$server" new-session -d -s corvane -x 100 -y 30 "bash --norc --noprofile"
-keys "stty -g > before.txt; $exe --com1=exec:'bash --norc --noprofile'; echo \"exit=\$?\" > exit.txt; stty -g > after.txt" Enter
+keys "stty -g > before.txt; $exe --com1=exec:'bash --rcfile inner.rc --noprofile'; echo \"exit=\$?\" > exit.txt; stty -g > after.txt" Enter
 
 wait_for "Type ESCape for Menu"
+wait_for "ready-1 >"
 keys Escape
 wait_for "Command:"
 keys b
@@ -54,6 +61,7 @@ wait_for "Now saving text in CAP.LOG"
 
 keys "echo captured-\$((6*7))" Enter
 wait_for "captured-42"
+wait_for "ready-2 >"
 
 keys Escape
 wait_for "Command:"
