@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +50,11 @@ void split_host_port(const std::string& text, std::string& host, std::string& po
   }
   port = text.substr(colon + 1);
   if (host.empty() || port.empty()) throw HostError("'" + text + "' is not HOST:PORT");
+  // A number is a TCP port; anything else a service name such as "telnet".
+  if (std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const unsigned long number = port.size() <= 5 ? std::stoul(port) : 0;
+    if (number < 1 || number > 65535) throw HostError("port " + port + " is not from 1 to 65535");
+  }
 }
 
 SocketEndpoint::SocketEndpoint(SocketSettings settings)

@@ -18,7 +18,8 @@ struct SocketSettings {
   bool paced = true;
 };
 
-// "HOST:PORT" or "[V6ADDR]:PORT"; HostError when malformed.
+// "HOST:PORT" or "[V6ADDR]:PORT"; HostError when malformed or when PORT is
+// a number outside 1 to 65535 (a name is a service, such as "telnet").
 void split_host_port(const std::string& text, std::string& host, std::string& port);
 
 class SocketEndpoint : public BufferedLine {

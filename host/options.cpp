@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string_view>
+
+#include "core/version.h"
 
 namespace host {
 namespace {
@@ -37,7 +40,8 @@ DriveMapping parse_drive(const std::string& value) {
   }
   if (dir.empty()) throw OptionError("--drive " + std::string(1, drive.letter) + ": needs a directory");
   if (!is_directory(dir)) {
-    throw OptionError("--drive " + std::string(1, drive.letter) + ": '" + dir + "' is not a directory");
+    throw OptionError("--drive " + std::string(1, drive.letter) + ": '" + dir +
+                      "' is not a directory (drives are existing directories: mkdir it first)");
   }
   drive.host_dir = dir;
   return drive;
@@ -78,6 +82,9 @@ class Parser {
     auto no_value = [&] {
       if (has_value) throw OptionError(name + " takes no value");
     };
+    // Each setting is given once: with two, one would be dropped unseen.
+    const bool may_repeat = name == "--drive" || name == "--help" || name == "--version";
+    if (!may_repeat && !given_.insert(name).second) throw OptionError(name + " given twice");
     if (name == "--com1" || name == "--com2") {
       needs_value();
       options_.com[name == "--com2"] = value;
@@ -109,6 +116,9 @@ class Parser {
     } else if (name == "--help") {
       no_value();
       options_.help = true;
+    } else if (name == "--version") {
+      no_value();
+      options_.version = true;
     } else {
       throw OptionError("unknown option " + name + " (see --help)");
     }
@@ -120,7 +130,7 @@ class Parser {
   }
 
   HostOptions finish() {
-    if (options_.help) return options_;
+    if (options_.help || options_.version) return options_;
     if (options_.headless && options_.keys_file.empty()) {
       throw OptionError("--headless needs a key script (--keys=FILE)");
     }
@@ -145,6 +155,7 @@ class Parser {
 
   std::string working_dir_;
   HostOptions options_;
+  std::set<std::string> given_;
 };
 
 }  // namespace
@@ -212,7 +223,12 @@ const char* usage_text() {
       "  --keys=FILE          key script: type TEXT, key NAME, wait SECONDS,\n"
       "                       wait-for TEXT [SECONDS], quit; # starts a comment\n"
       "  --dump=FILE          write the screen to FILE (UTF-8) at exit\n"
-      "  --help               this text\n";
+      "  --help               this text\n"
+      "  --version            the program's name and version\n";
+}
+
+std::string version_text(const std::string& build_name) {
+  return build_name + ": " + kProductName + "  v" + kVersion + "\n";
 }
 
 }  // namespace host

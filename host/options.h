@@ -28,6 +28,7 @@ struct HostOptions {
   std::string dump_file;
   HostKey host_key = HostKey::F12;
   bool help = false;
+  bool version = false;
   std::string command_tail;
 };
 
@@ -46,5 +47,7 @@ HostOptions parse_options(int argc, const char* const* argv,
 std::optional<uint64_t> parse_size(const std::string& text);
 
 const char* usage_text();
+// The --version line of the build called `build_name`.
+std::string version_text(const std::string& build_name);
 
 }  // namespace host

@@ -156,6 +156,10 @@ int run_machine(const Build& build, int argc, char** argv) {
     std::fputs(host::usage_text(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(host::version_text(name).c_str(), stdout);
+    return 0;
+  }
   // A line whose far end has gone must not kill the program on a write.
   std::signal(SIGPIPE, SIG_IGN);
   host::install_stop_signals();

@@ -34,6 +34,16 @@ check 1 "/dev/nonexistent-serial" "${headless[@]}" --com1=tty:/dev/nonexistent-s
 check 2 "no-such-dir" "${headless[@]}" --drive=D:no-such-dir
 check 1 "no-such-command-xyz" "${headless[@]}" --com1=exec:no-such-command-xyz
 check 1 "/nonexistent/keys" --headless --keys=/nonexistent/keys
+# Options given twice are refused rather than one of them dropped unseen.
+check 2 "^corvane_pc: --com1 given twice$" --com1=loop --com1=exec:true
+check 2 "^corvane_pc: --com2 given twice$" --com2=loop --com2=loop
+check 2 "^corvane_pc: --memory given twice$" --memory=64K --memory=32K
+check 2 "^corvane_pc: --drive C: given twice$" --drive=C:. --drive=c:.
+# TCP ports: a number from 1 to 65535, or a service name.
+check 1 "COM1: port 70000 is not from 1 to 65535" "${headless[@]}" --com1=tcp:127.0.0.1:70000
+check 1 "COM2: port 0 is not from 1 to 65535" "${headless[@]}" --com2=telnet:127.0.0.1:0
+check 1 "port 123456789012345678901 is not" "${headless[@]}" --com1=tcp:127.0.0.1:123456789012345678901
+check 1 "no-such-service" "${headless[@]}" --com1=tcp:127.0.0.1:no-such-service
 
 [ "$failures" -eq 0 ] && echo "bad host input: ok"
 exit "$failures"

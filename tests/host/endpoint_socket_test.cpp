@@ -114,6 +114,11 @@ TEST(TcpEndpoint, UnreachableHostsAreReportedAtStart) {
       {"tcp::23", "is not HOST:PORT"},
       {"tcp:127.0.0.1:", "is not HOST:PORT"},
       {"telnet:[::1", "is not [ADDRESS]:PORT"},
+      {"tcp:127.0.0.1:65536", "port 65536 is not from 1 to 65535"},
+      {"tcp:127.0.0.1:70000", "port 70000 is not from 1 to 65535"},
+      {"telnet:[::1]:0", "port 0 is not from 1 to 65535"},
+      {"tcp:127.0.0.1:99999999999999999999", "is not from 1 to 65535"},
+      {"tcp:127.0.0.1:no-such-service", "cannot connect to 127.0.0.1:no-such-service"},
   };
   for (const auto& [cable, message] : cases) {
     try {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "temp_dir.h"
 
 namespace host {
@@ -98,6 +99,9 @@ TEST(Options, GoodCommandLines) {
       {{"--host-key=F11"}, [](const HostOptions& o) { EXPECT_EQ(o.host_key, HostKey::F11); }},
       {{"--help"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
       {{"--help", "--headless"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
+      {{"--version"}, [](const HostOptions& o) { EXPECT_TRUE(o.version); }},
+      {{"--version", "--headless"},
+       [](const HostOptions& o) { EXPECT_TRUE(o.version); }},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -139,6 +143,18 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--headless"}, "--keys"},
       {{"--keys=k.txt"}, "--headless"},
       {{"--headless=yes", "--keys=k"}, "takes no value"},
+      {{"--version=1"}, "takes no value"},
+      // A setting given twice: neither is silently dropped.
+      {{"--com1=loop", "--com1=exec:sh"}, "--com1 given twice"},
+      {{"--com2=loop", "/2", "--com2=loop"}, "--com2 given twice"},
+      {{"--com1-stderr=a", "--com1-stderr=b"}, "--com1-stderr given twice"},
+      {{"--clock=fast", "--clock=real"}, "--clock given twice"},
+      {{"--memory=4K", "--memory=8K"}, "--memory given twice"},
+      {{"--pace=on", "--pace=off"}, "--pace given twice"},
+      {{"--host-key=F11", "--host-key=F12"}, "--host-key given twice"},
+      {{"--headless", "--headless", "--keys=k"}, "--headless given twice"},
+      {{"--keys=a", "--keys=b", "--headless"}, "--keys given twice"},
+      {{"--dump=a", "--dump=b"}, "--dump given twice"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -167,9 +183,13 @@ TEST(Options, UsageNamesEveryOption) {
   const std::string usage = usage_text();
   for (const char* option : {"--com1=", "--com2=", "--com1-stderr=", "--com2-stderr=", "--drive=",
                              "--clock=", "--memory=", "--pace=", "--headless", "--keys=",
-                             "--dump=", "--host-key=", "--help"}) {
+                             "--dump=", "--host-key=", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+}
+
+TEST(Options, VersionNamesTheBuildTheProductAndItsVersion) {
+  EXPECT_EQ(version_text("corvane_pc"), std::string("corvane_pc: ") + kProductName + "  v" + kVersion + "\n");
 }
 
 }  // namespace
