@@ -1,4 +1,5 @@
-// The patch tool against a real built executable: this test program itself.
+// The patch tool against a real built executable (this test program
+// itself), and against small files holding just a patch area.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "core/settings.h"
 
 namespace {
 
@@ -26,6 +29,20 @@ std::string self_copy() {
                       ("corvane-patched-" + std::to_string(getpid()))).string();
   std::filesystem::copy_file("/proc/self/exe", copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
+}
+
+// A file laid out as a program file: a 512-byte header, then the shipped
+// patch area (as this program holds it), then code. `poke` changes a byte
+// of the block first.
+std::string small_program_file(std::pair<uint16_t, uint8_t> poke = {0, 0}) {
+  std::string bytes(512, '\0');
+  for (size_t i = 0; i < patch_offset::size; ++i) bytes += char(patch_area.bytes[i]);
+  if (poke.first != 0) bytes[512 + poke.first] = char(poke.second);
+  bytes += std::string(64, '\x90');
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("corvane-patch-fixture-" + std::to_string(getpid()))).string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return path;
 }
 
 TEST(PatchTool, SetsAFieldInABuiltExecutable) {
@@ -90,7 +107,7 @@ TEST(PatchTool, TakesOnlyValuesTheProgramCanUse) {
   };
   const std::string tool = CORVANE_PATCH_TOOL;
   for (const Case& c : cases) {
-    const std::string copy = self_copy();
+    const std::string copy = small_program_file();
     const std::string said = run(tool + " " + copy + " '" + c.assignment + "'");
     EXPECT_NE(said.find("exit " + std::to_string(c.exit_code)), std::string::npos) << c.assignment << ": " << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << c.assignment << ": " << said;
@@ -98,7 +115,7 @@ TEST(PatchTool, TakesOnlyValuesTheProgramCanUse) {
     EXPECT_NE(shown.find(std::string(c.shown_line) + "\n"), std::string::npos) << c.assignment << ": " << shown;
     std::filesystem::remove(copy);
   }
-  const std::string copy = self_copy();
+  const std::string copy = small_program_file();
   EXPECT_NE(run(tool + " " + copy + " phone_file=" + too_long_name).find("phone_file holds at most 79 characters"),
             std::string::npos);
   // One bad assignment among good ones writes nothing.
@@ -109,19 +126,7 @@ TEST(PatchTool, TakesOnlyValuesTheProgramCanUse) {
 
 // A value written by hand that the program cannot use is shown as such.
 TEST(PatchTool, ShowsAValueOutOfRangeAsSuch) {
-  const std::string copy = self_copy();
-  std::string bytes;
-  {
-    std::ifstream in(copy, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  const size_t marker = bytes.find(std::string("Corvane Patch Area") + '\0');
-  ASSERT_NE(marker, std::string::npos);
-  bytes[marker - 0x09 + 0x31] = 9;  // parity
-  {
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  const std::string copy = small_program_file({patch_offset::parity, 9});
   EXPECT_NE(run(std::string(CORVANE_PATCH_TOOL) + " " + copy).find("parity         9      out of range"),
             std::string::npos);
   std::filesystem::remove(copy);
