@@ -157,7 +157,7 @@ int run_machine(const Build& build, int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::fputs(host::version_text(name).c_str(), stdout);
+    std::fputs(host::version_text(build.name).c_str(), stdout);
     return 0;
   }
   // A line whose far end has gone must not kill the program on a write.
