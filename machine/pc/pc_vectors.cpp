@@ -17,9 +17,3 @@ void write_vector(uint8_t vector, cpu::FarPtr target) {
   cpu::pokew(0, uint16_t(vector * 4 + 2), target.seg);
   cpu::restore_flags(flags);
 }
-
-void machine_build_reset() {
-  pc_keyboard_reset();
-  pc_serial_reset();
-  pc_timer_reset();
-}

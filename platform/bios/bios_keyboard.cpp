@@ -43,6 +43,13 @@ bool BiosKeyboard::push_key(uint8_t character, uint8_t scan_code) {
 
 bool BiosKeyboard::empty() const { return head() == tail(); }
 
+int BiosKeyboard::take_key() {
+  if (empty()) return -1;
+  int key = memory_.read16(bda::kSegment, head());
+  memory_.write16(bda::kSegment, bda::kKeyboardHead, next_slot(head()));
+  return key;
+}
+
 void BiosKeyboard::call(cpu::Regs& regs) {
   switch (regs.ah()) {
     case kReadKey:
@@ -51,8 +58,7 @@ void BiosKeyboard::call(cpu::Regs& regs) {
         if (!wait_for_key) throw MachineFault("keyboard read with no clock to wait on");
         wait_for_key();
       }
-      regs.ax = memory_.read16(bda::kSegment, head());
-      memory_.write16(bda::kSegment, bda::kKeyboardHead, next_slot(head()));
+      regs.ax = uint16_t(take_key());
       return;
     case kKeyAvailable:
     case kExtendedKeyAvailable:

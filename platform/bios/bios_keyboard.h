@@ -24,6 +24,10 @@ class BiosKeyboard final : public Keyboard {
 
   void reset();
 
+  // The next key (scan code high, character low) taken from the buffer,
+  // or -1 when it is empty: for a DOS console driver reading it directly.
+  int take_key();
+
   // Interrupt 16h, functions 00h (read, waiting), 01h (peek, ZF) and 02h
   // (shift flags); 10h..12h act alike. AH is the scan code, AL the
   // character. `wait_for_key` lets time pass and interrupts run until a

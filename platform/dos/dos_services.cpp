@@ -44,11 +44,13 @@ void DosServices::reset() {
   dta_ = default_dta_.data();
   switch_char_ = '/';
   break_check_ = true;
+  pending_scan_code_ = 0;
   drives_.select(power_on_drive_);
 }
 
 void DosServices::call(cpu::Regs& regs) {
   switch (regs.ah()) {
+    case 0x06: return direct_console_io(regs); // direct console input and output
     case 0x0E: return select_drive(regs);      // select drive
     case 0x19: return current_drive(regs);     // current drive
     case 0x1A: return set_dta(regs);           // set disk transfer area

@@ -6,6 +6,7 @@
 // pointers: ds_dx for DS:DX, es_di for ES:DI (the new name of a rename).
 // Get DTA (2Fh) returns the DTA's host pointer in es_di, standing for ES:BX.
 //
+//   06h direct console I/O
 //   0Eh select drive      19h current drive     1Ah set DTA     2Fh get DTA
 //   25h set vector        35h get vector        2Ah get date    2Ch get time
 //   30h version (3.30)    33h Ctrl-Break state  36h free space  37h switch character
@@ -36,6 +37,10 @@ class DosServices {
   // Receives what the program writes to standard output, standard error and
   // CON. Without one, console output is dropped.
   using ConsoleOutput = std::function<void(std::string_view text)>;
+  // The next key of the console's keyboard (scan code in the high byte,
+  // character in the low; character 0 for an extended key), or -1 when none
+  // is waiting. Without one, no key ever comes.
+  using ConsoleInput = std::function<int()>;
   // The wall clock behind get date and get time; the host's by default.
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
@@ -55,8 +60,15 @@ class DosServices {
 
   void set_console_output(ConsoleOutput output) { console_output_ = std::move(output); }
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+  void set_console_input(ConsoleInput input) { console_input_ = std::move(input); }
+  // Keys taken from the console so far (so that a poll that took one is
+  // not counted as idle).
+  uint64_t console_keys_taken() const { return console_keys_taken_; }
 
  private:
+  // The console (dos_console_calls.cpp).
+  void direct_console_io(cpu::Regs& regs);
+
   // Drives, the DTA, vectors, clock and process (dos_services.cpp).
   void select_drive(cpu::Regs& regs);
   void current_drive(cpu::Regs& regs);
@@ -102,6 +114,9 @@ class DosServices {
   char switch_char_ = '/';
   bool break_check_ = true;
   ConsoleOutput console_output_;
+  ConsoleInput console_input_;
+  uint8_t pending_scan_code_ = 0;  // second half of an extended key
+  uint64_t console_keys_taken_ = 0;
   Clock clock_;
 };
 

@@ -229,7 +229,9 @@ void Machine::Core::power_on() {
 void Machine::Core::install_dos() {
   cpu.set_vector(kDosVector, cpu.add_firmware_routine([this](cpu::Regs& regs) {
     if (!is_dos_poll(regs)) cpu.mark_work();
+    const uint64_t keys_before = dos.console_keys_taken();
     dos.call(regs);
+    if (dos.console_keys_taken() != keys_before) cpu.mark_work();
   }));
   cpu.set_vector(kDosCtrlCVector, cpu.add_firmware_routine([](cpu::Regs&) {}));
 }

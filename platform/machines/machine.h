@@ -94,10 +94,8 @@ class Machine {
 
   const MachineConfig& config() const;
 
- protected:
-  explicit Machine(MachineConfig config);
-
-  // For the assemblies: the shared parts they wire their devices to.
+  // Wiring, for the assemblies and the boards they are built from: the
+  // shared parts they connect their devices to.
   FarMemory& memory();
   Scheduler& scheduler();
   Cpu& cpu();
@@ -122,6 +120,9 @@ class Machine {
   // the program can see says so with cpu().mark_work(); one that does not
   // counts towards idling.
   void install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine);
+
+ protected:
+  explicit Machine(MachineConfig config);
 
   // What each assembly provides.
   // The interrupt controller's acknowledge cycle (CpuBus).

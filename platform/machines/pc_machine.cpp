@@ -1,72 +1,40 @@
-// The assembly of the PC stand-in: which device sits at which port and on
-// which interrupt line, the BIOS vectors and data area.
+// The assembly of the PC stand-in: the PC board, the text screen with BIOS
+// video, the BIOS keyboard, and DOS's console through the BIOS.
 #include "platform/machines/pc_machine.h"
 
 #include <string_view>
 
 #include "platform/bios/bios_data_area.h"
-#include "platform/bios/bios_keyboard.h"
-#include "platform/bios/bios_timer.h"
 #include "platform/bios/bios_video.h"
-#include "platform/consoles/text_screen.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
-#include "platform/devices/pic8259.h"
-#include "platform/devices/pit8253.h"
-#include "platform/devices/uart8250.h"
 #include "platform/dos/dos_services.h"
+#include "platform/machines/pc_board.h"
 
 namespace platform {
 namespace {
 
-// Ports.
-constexpr uint16_t kPicPort = 0x20, kPicPortCount = 2;
-constexpr uint16_t kPitPort = 0x40, kPitPortCount = 4;
-constexpr uint16_t kUartPortCount = 8;
-constexpr uint16_t kUartPort[2] = {0x3F8, 0x2F8};
-
-// Interrupt lines and vectors.
-constexpr int kTimerLine = 0;
-constexpr int kUartLine[2] = {4, 3};
-constexpr uint8_t kNonSpecificEoi = 0x20;
-constexpr uint8_t kTimerVector = 0x08, kVideoVector = 0x10, kKeyboardVector = 0x16,
-                  kCtrlBreakVector = 0x1B, kUserTickVector = 0x1C;
+constexpr uint8_t kVideoVector = 0x10, kKeyboardVector = 0x16;
 
 // BIOS data area contents at power-on.
 constexpr uint16_t kEquipment = 0x0421;  // two serial ports, 80x25 colour, one diskette
-constexpr uint16_t kMemorySizeKb = 640;
 constexpr uint8_t kTextMode80 = 0x03;
 
 }  // namespace
 
 struct PcMachine::Parts {
-  Parts(FarMemory& memory, Scheduler& scheduler, Cpu& cpu)
-      : pit{scheduler}, com1{scheduler}, com2{scheduler}, screen{memory}, keyboard{memory},
-        video{screen}, bios_timer{memory, pic, cpu} {}
+  explicit Parts(Machine& machine)
+      : board{machine}, screen{machine.memory()}, keyboard{machine.memory()}, video{screen} {}
 
-  Pic8259 pic;
-  Pit8253 pit;
-  Uart8250 com1;
-  Uart8250 com2;
-  Uart8250* uarts[2] = {&com1, &com2};
+  PcBoard board;
   TextScreen screen;
   BiosKeyboard keyboard;
   BiosVideo video;
-  BiosTimer bios_timer;
 };
 
 PcMachine::PcMachine(MachineConfig config)
-    : Machine(std::move(config)), parts_(std::make_unique<Parts>(memory(), scheduler(), cpu())) {
-  Parts& p = *parts_;
-  map_ports(kPicPort, kPicPortCount, p.pic);
-  map_ports(kPitPort, kPitPortCount, p.pit);
-  p.pit.out0 = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };
-  for (int i = 0; i < 2; ++i) {
-    map_ports(kUartPort[i], kUartPortCount, *p.uarts[i]);
-    p.uarts[i]->irq = [this, i](bool high) { parts_->pic.set_line(kUartLine[i], high); };
-    add_line_poll([this, i] { parts_->uarts[i]->poll_line(); });
-  }
-  p.keyboard.wait_for_key = [this] { cpu().wait_turn(); };
+    : Machine(std::move(config)), parts_(std::make_unique<Parts>(*this)) {
+  parts_->keyboard.wait_for_key = [this] { cpu().wait_turn(); };
   // DOS writes to the console through the BIOS, as its CON driver does.
   dos().set_console_output([this](std::string_view text) {
     for (char c : text) {
@@ -80,35 +48,21 @@ PcMachine::PcMachine(MachineConfig config)
 
 PcMachine::~PcMachine() = default;
 
-int PcMachine::acknowledge_interrupt() { return parts_->pic.acknowledge(); }
+int PcMachine::acknowledge_interrupt() { return parts_->board.acknowledge_interrupt(); }
 
 void PcMachine::power_on_devices() {
-  Parts& p = *parts_;
-  p.pic.reset();
-  p.pit.reset();
-  for (int i = 0; i < 2; ++i) {
-    p.uarts[i]->reset();
-    p.uarts[i]->connect(config().com[i]);
-  }
-  p.screen.clear();
-  p.video.reset();
-  p.keyboard.reset();
+  LineEndpoint* const cables[2] = {serial_cable(0), serial_cable(1)};
+  parts_->board.power_on(cables);
+  parts_->screen.clear();
+  parts_->video.reset();
+  parts_->keyboard.reset();
 }
 
 void PcMachine::install_firmware_services() {
-  FarMemory& bda = memory();
-  bda.write16(bda::kSegment, bda::kSerialPorts, kUartPort[0]);
-  bda.write16(bda::kSegment, bda::kSerialPorts + 2, kUartPort[1]);
-  bda.write16(bda::kSegment, bda::kEquipment, kEquipment);
-  bda.write16(bda::kSegment, bda::kMemorySizeKb, kMemorySizeKb);
-  bda.write8(bda::kSegment, bda::kVideoMode, kTextMode80);
-  bda.write16(bda::kSegment, bda::kVideoColumns, TextScreen::kColumns);
-
-  for (int line = 0; line < Pic8259::kLines; ++line) {
-    install_firmware(uint8_t(Pic8259::kBiosVectorBase + line),
-                     [this](cpu::Regs&) { parts_->pic.write(0, kNonSpecificEoi); });
-  }
-  install_firmware(kTimerVector, [this](cpu::Regs& regs) { parts_->bios_timer.tick(regs); });
+  parts_->board.install_firmware();
+  memory().write16(bda::kSegment, bda::kEquipment, kEquipment);
+  memory().write8(bda::kSegment, bda::kVideoMode, kTextMode80);
+  memory().write16(bda::kSegment, bda::kVideoColumns, TextScreen::kColumns);
   install_firmware(kVideoVector, [this](cpu::Regs& regs) {
     uint64_t before = parts_->screen.version();
     parts_->video.call(regs);
@@ -119,14 +73,13 @@ void PcMachine::install_firmware_services() {
     parts_->keyboard.call(regs);
     if (parts_->keyboard.head() != before) cpu().mark_work();
   });
-  install_firmware(kCtrlBreakVector, [](cpu::Regs&) {});
-  install_firmware(kUserTickVector, [](cpu::Regs&) {});
 }
 
 TextScreen& PcMachine::screen() { return parts_->screen; }
 BiosKeyboard& PcMachine::keyboard() { return parts_->keyboard; }
-Uart8250& PcMachine::uart(int index) { return *parts_->uarts[index]; }
-Pic8259& PcMachine::pic() { return parts_->pic; }
-Pit8253& PcMachine::pit() { return parts_->pit; }
+Uart8250& PcMachine::uart(int index) { return *parts_->board.uarts[index]; }
+PcBoard& PcMachine::board() { return parts_->board; }
+Pic8259& PcMachine::pic() { return parts_->board.pic; }
+Pit8253& PcMachine::pit() { return parts_->board.pit; }
 
 }  // namespace platform

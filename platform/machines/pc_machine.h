@@ -1,7 +1,6 @@
-// The IBM PC stand-in: an 8259 PIC at port 0x20, the 8253 timer at 0x40
-// ticking IRQ0, two 8250 UARTs (COM1 at 0x3F8 on IRQ4, COM2 at 0x2F8 on
-// IRQ3), BIOS video (interrupt 10h) on the 80 x 25 text screen, the BIOS
-// keyboard (interrupt 16h) and timer (08h, 1Ch), and what every machine has
+// The IBM PC stand-in: the PC board (8259, 8253, two 8250 UARTs, the BIOS
+// timer tick: pc_board.h), BIOS video (interrupt 10h) on the 80 x 25 text
+// screen, the BIOS keyboard (interrupt 16h), and what every machine has
 // (CPU model, DOS over host directories, the C runtime: machine.h).
 #pragma once
 
@@ -16,6 +15,7 @@ namespace platform {
 class Uart8250;
 class Pic8259;
 class Pit8253;
+class PcBoard;
 
 class PcMachine : public Machine {
  public:
@@ -27,6 +27,7 @@ class PcMachine : public Machine {
   Uart8250& uart(int index);  // 0 = COM1, 1 = COM2
   Pic8259& pic();
   Pit8253& pit();
+  PcBoard& board();
 
   struct Parts;
 
@@ -34,6 +35,8 @@ class PcMachine : public Machine {
   int acknowledge_interrupt() override;
   void power_on_devices() override;
   void install_firmware_services() override;
+  // What serial port i's UART is cabled to: the line itself on the PC.
+  virtual LineEndpoint* serial_cable(int port) { return config().com[port]; }
 
  private:
   std::unique_ptr<Parts> parts_;

@@ -1,0 +1,60 @@
+#include "platform/machines/pc_board.h"
+
+#include "platform/bios/bios_data_area.h"
+#include "platform/cpu/far_memory.h"
+#include "platform/machines/machine.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kPicPort = 0x20, kPicPortCount = 2;
+constexpr uint16_t kPitPort = 0x40, kPitPortCount = 4;
+constexpr uint16_t kUartPortCount = 8;
+
+constexpr int kTimerLine = 0;
+constexpr int kUartLine[2] = {4, 3};
+constexpr uint8_t kNonSpecificEoi = 0x20;
+constexpr uint8_t kTimerVector = 0x08, kCtrlBreakVector = 0x1B, kUserTickVector = 0x1C;
+
+constexpr uint16_t kMemorySizeKb = 640;
+
+}  // namespace
+
+PcBoard::PcBoard(Machine& machine)
+    : pit{machine.scheduler()}, com1{machine.scheduler()}, com2{machine.scheduler()},
+      bios_timer{machine.memory(), pic, machine.cpu()}, machine_(machine) {
+  machine.map_ports(kPicPort, kPicPortCount, pic);
+  machine.map_ports(kPitPort, kPitPortCount, pit);
+  pit.out0 = [this](bool high) { pic.set_line(kTimerLine, high); };
+  for (int i = 0; i < 2; ++i) {
+    machine.map_ports(kUartPort[i], kUartPortCount, *uarts[i]);
+    uarts[i]->irq = [this, i](bool high) { pic.set_line(kUartLine[i], high); };
+    machine.add_line_poll([this, i] { uarts[i]->poll_line(); });
+  }
+}
+
+void PcBoard::power_on(LineEndpoint* const cable[2]) {
+  pic.reset();
+  pit.reset();
+  for (int i = 0; i < 2; ++i) {
+    uarts[i]->reset();
+    uarts[i]->connect(cable[i]);
+  }
+}
+
+void PcBoard::install_firmware() {
+  FarMemory& memory = machine_.memory();
+  memory.write16(bda::kSegment, bda::kSerialPorts, kUartPort[0]);
+  memory.write16(bda::kSegment, bda::kSerialPorts + 2, kUartPort[1]);
+  memory.write16(bda::kSegment, bda::kMemorySizeKb, kMemorySizeKb);
+
+  for (int line = 0; line < Pic8259::kLines; ++line) {
+    machine_.install_firmware(uint8_t(Pic8259::kBiosVectorBase + line),
+                              [this](cpu::Regs&) { pic.write(0, kNonSpecificEoi); });
+  }
+  machine_.install_firmware(kTimerVector, [this](cpu::Regs& regs) { bios_timer.tick(regs); });
+  machine_.install_firmware(kCtrlBreakVector, [](cpu::Regs&) {});
+  machine_.install_firmware(kUserTickVector, [](cpu::Regs&) {});
+}
+
+}  // namespace platform
