@@ -33,6 +33,7 @@ class PeripheralController {
   void reset();  // power-on: ready, no session, both ports' lines low, port 0 selected
 
   void select_port(int port) { selected_ = port & 1; }
+  int selected_port() const { return selected_; }
   // The firmware's own way to the lines (a BIOS initialising a port).
   void set_modem_control(int port, uint8_t value);
   uint8_t modem_control(int port) const { return modem_control_[port & 1]; }

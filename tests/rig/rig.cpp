@@ -10,7 +10,8 @@
 #include "screen/screen.h"
 #include "screen/screen_copy.h"
 #include "platform/bios/bios_keyboard.h"
-#include "platform/consoles/text_screen.h"
+#include "platform/consoles/console.h"
+#include "platform/devices/keyboard.h"
 #include "platform/devices/uart8250.h"
 
 namespace rig {
@@ -45,14 +46,17 @@ Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_dri
   config.drives = {platform::DriveMapping{'C', drive_dir_, options_.drive_size_bytes}};
   config.current_drive = 'C';
   config.command_tail = options_.command_tail;
-  machine_ = std::make_unique<platform::PcMachine>(config);
+  RigMachine made = make_rig_machine(config);
+  machine_ = std::move(made.machine);
+  uarts_[0] = made.uarts[0];
+  uarts_[1] = made.uarts[1];
   for (size_t i = 0; i < sizeof patch_area.bytes; ++i) shipped_patch_area_.push_back(uint8_t(patch_area.bytes[i]));
   for (auto [offset, value] : options_.patches) {
     patch_area.bytes[offset] = uint8_t(value);
     patch_area.bytes[offset + 1] = uint8_t(value >> 8);
   }
-  com1_.attach(&machine_->uart(0));
-  com2_.attach(&machine_->uart(1));
+  com1_.attach(uarts_[0]);
+  com2_.attach(uarts_[1]);
 }
 
 Rig::~Rig() {
@@ -79,7 +83,7 @@ void Rig::say(double t, std::string_view bytes) {
 
 void Rig::switch_off() {
   copy_at_switch_off_.clear();
-  for (int r = 0; r < platform::TextScreen::kRows; ++r) copy_at_switch_off_.push_back(live_copy_row(r));
+  for (int r = 0; r < machine_->screen().rows(); ++r) copy_at_switch_off_.push_back(live_copy_row(r));
   machine_->power_off();
 }
 
@@ -118,7 +122,12 @@ int Rig::run(std::function<void()> body, double limit) {
   return code;
 }
 
-std::string Rig::row(int r) const { return machine_->screen().row_text(r); }
+std::string Rig::row(int r) const {
+  const platform::Console& screen = machine_->screen();
+  std::string text;
+  for (int c = 0; c < screen.columns(); ++c) text += char(screen.char_at(r, c));
+  return text;
+}
 
 std::string Rig::row_trimmed(int r) const {
   std::string text = row(r);
@@ -127,7 +136,7 @@ std::string Rig::row_trimmed(int r) const {
 }
 
 bool Rig::screen_shows(std::string_view text) const {
-  for (int r = 0; r < platform::TextScreen::kRows; ++r)
+  for (int r = 0; r < machine_->screen().rows(); ++r)
     if (row(r).find(text) != std::string::npos) return true;
   return false;
 }
@@ -139,9 +148,9 @@ std::string Rig::copy_row(int r) const {
 
 std::string Rig::live_copy_row(int r) const {
   const uint8_t* cells = screen_copy_row(uint16_t(r));
-  std::string text(platform::TextScreen::kColumns, ' ');
+  std::string text(screen_geometry.columns, ' ');
   if (copy_row_unwritten(uint16_t(r))) return text;
-  for (int c = 0; c < platform::TextScreen::kColumns && cells[c] != 0; ++c) text[c] = char(cells[c]);
+  for (int c = 0; c < screen_geometry.columns && cells[c] != 0; ++c) text[c] = char(cells[c]);
   return text;
 }
 

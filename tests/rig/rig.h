@@ -1,6 +1,8 @@
-// A test rig for the program: a freshly booted PC stand-in in the fast
+// A test rig for the program: a freshly booted stand-in machine in the fast
 // clock, scripted peers on both serial ports, a temporary C: drive, keys and
 // line traffic scheduled on the virtual clock, and views of the screen.
+// The machine is the one of the build the test program is linked with
+// (make_rig_machine, one definition per build: rig/rig_machine_*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/bios/bios_keyboard.h"
+#include "platform/machines/machine.h"
 #include "platform/machines/pc_machine.h"
 #include "platform/devices/pic8259.h"
 #include "platform/consoles/text_screen.h"
@@ -19,6 +22,13 @@
 #include "rig/scripted_peer.h"
 
 namespace rig {
+
+// The build's machine, and its two serial ports' UARTs for the peers.
+struct RigMachine {
+  std::unique_ptr<platform::Machine> machine;
+  platform::Uart8250* uarts[2] = {nullptr, nullptr};
+};
+RigMachine make_rig_machine(platform::MachineConfig config);
 
 struct RigOptions {
   uint32_t memory_bytes = 256 * 1024;
@@ -37,7 +47,12 @@ class Rig {
   explicit Rig(RigOptions options = {});
   ~Rig();
 
-  platform::PcMachine& machine() { return *machine_; }
+  // The PC build's machine (and those built on it).
+  platform::PcMachine& machine() { return dynamic_cast<platform::PcMachine&>(*machine_); }
+  // The machine as the type of another build.
+  template <typename MachineType>
+  MachineType& machine_as() { return dynamic_cast<MachineType&>(*machine_); }
+  platform::Uart8250& uart(int index) { return *uarts_[index]; }
   ScriptedPeer& peer() { return com1_; }   // on COM1
   ScriptedPeer& peer2() { return com2_; }  // on COM2
   const std::string& drive_dir() const { return drive_dir_; }
@@ -78,7 +93,8 @@ class Rig {
   std::string drive_dir_;
   ScriptedPeer com1_;
   ScriptedPeer com2_;
-  std::unique_ptr<platform::PcMachine> machine_;
+  std::unique_ptr<platform::Machine> machine_;
+  platform::Uart8250* uarts_[2] = {nullptr, nullptr};
   bool running_ = false;
   // The screen copy lives in the program's memory, which goes with the
   // run; its rows are kept here when the machine is switched off.

@@ -29,12 +29,14 @@ int ScriptedPeer::receive() {
 void ScriptedPeer::set_dtr(bool raised) {
   dtr = raised;
   dtr_changes.push_back(raised);
+  if (on_dtr) on_dtr(raised);
 }
 
 void ScriptedPeer::set_break(bool on) {
   in_break = on;
   break_changes.push_back(on);
   if (on) sent_before_break.push_back(sent.size());
+  if (on_break) on_break(on);
 }
 
 void ScriptedPeer::set_speed(uint32_t bits_per_second) {

@@ -21,8 +21,11 @@ class ScriptedPeer : public platform::LineEndpoint {
  public:
   // Bytes the far end says; the UART takes them one character time apart.
   void say(std::string_view bytes);
-  // Called for each byte the program sends (a peer that answers).
+  // Called for each byte the program sends (a peer that answers), and for
+  // each change of DTR and break (to see when they came).
   std::function<void(uint8_t)> on_byte;
+  std::function<void(bool)> on_dtr;
+  std::function<void(bool)> on_break;
 
   // Everything the program sent, in order; bytes sent while the line was
   // held in break are not on the line and not here.
