@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Disconnect (X) on each build, real clock: the exec line's command is hung
+# up when the program drops DTR (its trap records the SIGHUP and it ends),
+# and the line is dialled again (the command started anew) once DTR is back
+# and a key is typed.
+#
+# usage: disconnect_redial.sh CORVANE_EXECUTABLE...
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/line.sh" <<'SH'
+#!/bin/sh
+echo start >>"$1"
+trap 'echo hangup >>"$1"; exit 0' HUP
+while :; do sleep 0.1; done
+SH
+chmod +x "$work/line.sh"
+cat >"$work/keys" <<'KEYS'
+wait-for "Type ESCape for Menu" 20
+wait 1
+key Esc
+wait 0.3
+type x
+wait 2
+type a
+wait 2
+quit
+KEYS
+
+failures=0
+for exe in "$@"; do
+  exe=$(realpath "$exe")
+  name=$(basename "$exe")
+  log="$work/$name.log"
+  if ! (cd "$work" && timeout 60 "$exe" --headless --keys="$work/keys" --dump="$work/$name.screen" \
+        --com1="exec:$work/line.sh $log" >"$work/$name.out" 2>&1); then
+    echo "FAIL: $name did not run: $(cat "$work/$name.out")" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  got=$(tr '\n' ' ' <"$log")
+  # The last hang-up, if any, is the end of the run.
+  if [ "$got" = "start hangup start " ] || [ "$got" = "start hangup start hangup " ]; then
+    echo "ok: $name hangs up and redials"
+  else
+    echo "FAIL: $name: the line's command saw: $got" >&2
+    failures=$((failures + 1))
+  fi
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "disconnect and redial: ok"
