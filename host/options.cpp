@@ -102,6 +102,9 @@ class Parser {
       options_.memory_bytes = parse_memory(value);
     } else if (name == "--pace") {
       options_.paced = choose<bool>(name, value, {{"on", true}, {"off", false}});
+    } else if (name == "--dos-without-ioctl") {
+      no_value();
+      options_.dos_without_aux_control = true;
     } else if (name == "--headless") {
       no_value();
       options_.headless = true;
@@ -216,6 +219,8 @@ const char* usage_text() {
       "                       (like 360K, 10M); C: is the working directory unless given\n"
       "  --clock=real|fast    real (default) follows the host clock; fast skips idle time\n"
       "  --memory=BYTES       memory left for the program's buffers (like 64K)\n"
+      "  --dos-without-ioctl  DOS lacks the communications control call on AUX\n"
+      "                       (function 44h), as before MS-DOS 2.05\n"
       "\n"
       "Running:\n"
       "  --host-key=F11|F12   the key that ends the run at once (default F12)\n"

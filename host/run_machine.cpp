@@ -83,6 +83,7 @@ platform::MachineConfig machine_config(const host::HostOptions& options, Lines& 
   config.drives = options.drives;
   config.current_drive = 'C';
   config.command_tail = options.command_tail;
+  config.dos_without_aux_control = options.dos_without_aux_control;
   config.host = host;
   return config;
 }
@@ -101,6 +102,22 @@ int exit_code_of(int run_result, const platform::Machine& machine) {
 
 void write_dump(const host::HostOptions& options, platform::Machine& machine) {
   if (!options.dump_file.empty()) host::write_screen_dump(machine.screen(), options.dump_file);
+}
+
+// A program that ends in failure has said why on its screen, which went
+// with the terminal's full-screen mode: its written rows go to standard
+// error, as they would stay on the machine's screen above the DOS prompt.
+void show_last_words(platform::Machine& machine) {
+  std::string rows = host::screen_dump_text(machine.screen());
+  std::string written;
+  size_t start = 0;
+  while (start < rows.size()) {
+    const size_t end = rows.find('\n', start);
+    const std::string row = rows.substr(start, end - start);
+    if (row.find_first_not_of(' ') != std::string::npos) written += row + "\n";
+    start = end == std::string::npos ? rows.size() : end + 1;
+  }
+  std::fputs(written.c_str(), stderr);
 }
 
 int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep> script,
@@ -136,6 +153,7 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
   }
   display->restore();
   write_dump(options, *machine);
+  if (result > 0) show_last_words(*machine);
   return exit_code_of(result, *machine);
 }
 

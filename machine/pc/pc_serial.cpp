@@ -1,6 +1,7 @@
 // The serial port: an 8250 UART driven directly, with interrupt-driven
 // receive and transmit queues, behind the 8259 interrupt controller.
 #include "core/settings.h"
+#include "machine/byte_queue.h"
 #include "machine/machine.h"
 #include "machine/pc/pc_vectors.h"
 #include "platform/cpu/cpu_api.h"
@@ -50,19 +51,6 @@ constexpr BaudEntry kBaudTable[] = {
     {4800, 24}, {7200, 16}, {9600, 12}, {19200, 6}, {38400, 3},
 };
 
-// A ring of byte slots with an in-index (next slot to fill) and an
-// out-index (slot taken last): empty when out + 1 equals in, full when in
-// equals out. Each side moves only its own index.
-template <uint16_t Slots>
-struct ByteQueue {
-  uint8_t slot[Slots] = {};
-  volatile uint16_t in = 1;
-  volatile uint16_t out = 0;
-  static uint16_t next(uint16_t index) { return index + 1 == Slots ? 0 : uint16_t(index + 1); }
-  bool empty() const { return next(out) == in; }
-  bool full() const { return in == out; }
-};
-
 PortChoice port = kFirstPort;
 ByteQueue<200> receive_queue;
 ByteQueue<134> transmit_queue;
@@ -71,17 +59,6 @@ uint8_t modem_control_shadow = 0;
 cpu::FarPtr previous_serial_handler{};
 
 uint16_t reg(uint16_t offset) { return uint16_t(port.base + offset); }
-
-// Reads a value that the interrupt handler writes, inside an interrupt
-// window so that a pending interrupt gets its turn first.
-template <typename T>
-T read_shared(const volatile T& value) {
-  uint16_t flags = cpu::save_flags();
-  cpu::cli();
-  T copy = value;
-  cpu::restore_flags(flags);
-  return copy;
-}
 
 void set_divisor(uint16_t divisor) {
   uint16_t flags = cpu::save_flags();

@@ -41,6 +41,10 @@ void Cpu::reset() {
   interrupts_delivered_ = 0;
   std::fill(last_written_.begin(), last_written_.end(), kNoValueYet);
   std::fill(last_read_.begin(), last_read_.end(), kNoValueYet);
+  for (Mapped& mapped : mapped_) {
+    std::fill(mapped.last_written.begin(), mapped.last_written.end(), kNoValueYet);
+    std::fill(mapped.last_read.begin(), mapped.last_read.end(), kNoValueYet);
+  }
 }
 
 Cpu* Cpu::current() { return current_cpu; }
@@ -143,6 +147,46 @@ void Cpu::out(uint16_t port, uint8_t value) {
   if (last_written_[port] != value) work_ = true;
   last_written_[port] = value;
   bus_.out(port, value);
+}
+
+// --- memory-mapped devices -------------------------------------------------------
+
+void Cpu::map_device(MappedDevice device) {
+  const uint32_t count = device.count;
+  mapped_.push_back(Mapped{std::move(device), std::vector<int16_t>(count, kNoValueYet),
+                           std::vector<int16_t>(count, kNoValueYet)});
+}
+
+Cpu::Mapped* Cpu::mapped_at(uint32_t address) {
+  for (Mapped& mapped : mapped_) {
+    if (address - mapped.device.first < mapped.device.count) return &mapped;
+  }
+  return nullptr;
+}
+
+uint8_t Cpu::read_memory8(uint16_t seg, uint16_t off) {
+  const uint32_t address = FarMemory::linear(seg, off);
+  Mapped* mapped = mapped_at(address);
+  if (mapped == nullptr) return memory_.read8(seg, off);
+  const uint32_t offset = address - mapped->device.first;
+  const uint8_t value = mapped->device.read(offset);
+  if (mapped->last_read[offset] != value) work_ = true;
+  mapped->last_read[offset] = value;
+  return value;
+}
+
+void Cpu::write_memory8(uint16_t seg, uint16_t off, uint8_t value) {
+  const uint32_t address = FarMemory::linear(seg, off);
+  Mapped* mapped = mapped_at(address);
+  if (mapped == nullptr) {
+    if (memory_.read8(seg, off) != value) work_ = true;
+    memory_.write8(seg, off, value);
+    return;
+  }
+  const uint32_t offset = address - mapped->device.first;
+  if (mapped->last_written[offset] != value) work_ = true;
+  mapped->last_written[offset] = value;
+  mapped->device.write(offset, value);
 }
 
 // --- the call bracket and idle detection ---------------------------------------

@@ -94,6 +94,23 @@ class Cpu {
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
 
+  // A device that answers far memory accesses in place of RAM, as chips
+  // decoded at memory addresses do: `count` bytes from linear address
+  // `first`, each access handed the offset within the range. Mapped for the
+  // CPU's lifetime (the machine's wiring), kept across reset().
+  struct MappedDevice {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    std::function<uint8_t(uint32_t offset)> read;
+    std::function<void(uint32_t offset, uint8_t value)> write;
+  };
+  void map_device(MappedDevice device);
+
+  // Far memory as the program sees it: RAM, or a mapped device, with the
+  // same idle bookkeeping as ports for the device's addresses.
+  uint8_t read_memory8(uint16_t seg, uint16_t off);
+  void write_memory8(uint16_t seg, uint16_t off, uint8_t value);
+
   // The bracket around each platform call.
   void begin_call();
   void end_call();
@@ -109,6 +126,12 @@ class Cpu {
 
  private:
   static uint32_t linear(cpu::FarPtr address);
+  struct Mapped {
+    MappedDevice device;
+    std::vector<int16_t> last_written;  // per address
+    std::vector<int16_t> last_read;
+  };
+  Mapped* mapped_at(uint32_t address);
   void run_hardware_interrupt(uint8_t number);
 
   FarMemory& memory_;
@@ -124,6 +147,7 @@ class Cpu {
   static constexpr int kNoValueYet = -1;
   std::vector<int16_t> last_written_;  // per port
   std::vector<int16_t> last_read_;     // per port
+  std::vector<Mapped> mapped_;
 };
 
 }  // namespace platform

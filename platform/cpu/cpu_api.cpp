@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "platform/cpu/cpu.h"
-#include "platform/cpu/far_memory.h"
 #include "platform/cpu/machine_fault.h"
 
 namespace cpu {
@@ -44,24 +43,24 @@ void outb(uint16_t port, uint8_t value) {
 }
 
 uint8_t peekb(uint16_t seg, uint16_t off) {
-  return platform_call([&](platform::Cpu& cpu) { return cpu.memory().read8(seg, off); });
+  return platform_call([&](platform::Cpu& cpu) { return cpu.read_memory8(seg, off); });
 }
 
 uint16_t peekw(uint16_t seg, uint16_t off) {
-  return platform_call([&](platform::Cpu& cpu) { return cpu.memory().read16(seg, off); });
+  return platform_call([&](platform::Cpu& cpu) {
+    const uint8_t low = cpu.read_memory8(seg, off);
+    return uint16_t(low | cpu.read_memory8(seg, uint16_t(off + 1)) << 8);
+  });
 }
 
 void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
-  platform_call([&](platform::Cpu& cpu) {
-    if (cpu.memory().read8(seg, off) != value) cpu.mark_work();
-    cpu.memory().write8(seg, off, value);
-  });
+  platform_call([&](platform::Cpu& cpu) { cpu.write_memory8(seg, off, value); });
 }
 
 void pokew(uint16_t seg, uint16_t off, uint16_t value) {
   platform_call([&](platform::Cpu& cpu) {
-    if (cpu.memory().read16(seg, off) != value) cpu.mark_work();
-    cpu.memory().write16(seg, off, value);
+    cpu.write_memory8(seg, off, uint8_t(value));
+    cpu.write_memory8(seg, uint16_t(off + 1), uint8_t(value >> 8));
   });
 }
 

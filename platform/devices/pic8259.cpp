@@ -20,9 +20,9 @@ uint8_t bit(int line) { return uint8_t(1u << line); }
 void Pic8259::reset() {
   irr_ = 0;
   isr_ = 0;
-  imr_ = kBiosMask;
+  imr_ = power_on_mask_;
   lines_ = 0;
-  vector_base_ = kBiosVectorBase;
+  vector_base_ = power_on_vector_base_;
   read_isr_ = false;
   single_ = true;
   expect_icw4_ = false;

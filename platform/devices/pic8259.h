@@ -1,5 +1,6 @@
 // The 8259A programmable interrupt controller, one chip as on the PC/XT.
-// The machine maps it at ports 0x20 (offset 0) and 0x21 (offset 1).
+// The machine maps its two addresses (offset 0 command, 1 mask): on the PC
+// ports 0x20 and 0x21.
 //
 // Requests are edge-triggered: a rising edge on a line latches its bit in
 // the request register (IRR) until the CPU acknowledges it. Priorities are
@@ -21,7 +22,12 @@ class Pic8259 {
   static constexpr uint8_t kBiosMask = 0xBC;
   static constexpr uint8_t kBiosVectorBase = 0x08;
 
-  Pic8259() { reset(); }
+  // What the machine's firmware leaves programmed at power-on: the mask
+  // and the vector of line 0.
+  explicit Pic8259(uint8_t power_on_mask = kBiosMask, uint8_t vector_base = kBiosVectorBase)
+      : power_on_mask_(power_on_mask), power_on_vector_base_(vector_base) {
+    reset();
+  }
 
   uint8_t read(int offset);
   void write(int offset, uint8_t value);
@@ -49,6 +55,8 @@ class Pic8259 {
   void write_data(uint8_t value);
   void end_of_interrupt(uint8_t value);
 
+  uint8_t power_on_mask_;
+  uint8_t power_on_vector_base_;
   uint8_t irr_ = 0;
   uint8_t isr_ = 0;
   uint8_t imr_ = 0;

@@ -71,6 +71,7 @@ void DosServices::call(cpu::Regs& regs) {
     case 0x41: return delete_file(regs);       // delete file
     case 0x42: return seek_file(regs);         // move file pointer
     case 0x43: return file_attributes(regs);   // get or set attributes
+    case 0x44: return device_control(regs);    // device control (IOCTL)
     case 0x4C: return exit_process(regs);      // end process
     case 0x4E: return find_first(regs);        // find first match
     case 0x4F: return find_next(regs);         // find next match

@@ -13,6 +13,9 @@
 //   3Ch create  3Dh open  3Eh close  3Fh read  40h write  41h delete  42h seek
 //   43h attributes  4Ch exit  4Eh find first  4Fh find next  56h rename
 //   57h file date and time
+//   44h device control, sub-function 02h on handle 3 (AUX): the control
+//       block at DS:DX, CX bytes, to the machine's communications driver;
+//       invalid function on a DOS that has none
 #pragma once
 
 #include <array>
@@ -43,6 +46,9 @@ class DosServices {
   using ConsoleInput = std::function<int()>;
   // The wall clock behind get date and get time; the host's by default.
   using Clock = std::function<std::chrono::system_clock::time_point()>;
+  // The communications driver behind AUX's control data: carries out the
+  // control block of `size` bytes in place.
+  using AuxControl = std::function<void(uint8_t* block, uint16_t size)>;
 
   // Drive sizes: clusters of 4 sectors of 512 bytes.
   static constexpr uint16_t kBytesPerSector = 512;
@@ -61,6 +67,7 @@ class DosServices {
   void set_console_output(ConsoleOutput output) { console_output_ = std::move(output); }
   void set_clock(Clock clock) { clock_ = std::move(clock); }
   void set_console_input(ConsoleInput input) { console_input_ = std::move(input); }
+  void set_aux_control(AuxControl control) { aux_control_ = std::move(control); }
   // Keys taken from the console so far (so that a poll that took one is
   // not counted as idle).
   uint64_t console_keys_taken() const { return console_keys_taken_; }
@@ -83,6 +90,9 @@ class DosServices {
   void free_space(cpu::Regs& regs);
   void switch_character(cpu::Regs& regs);
   [[noreturn]] void exit_process(cpu::Regs& regs);
+
+  // The auxiliary device's control data (dos_device_calls.cpp).
+  void device_control(cpu::Regs& regs);
 
   // Files by handle (dos_file_calls.cpp).
   void create_file(cpu::Regs& regs);
@@ -118,6 +128,7 @@ class DosServices {
   uint8_t pending_scan_code_ = 0;  // second half of an extended key
   uint64_t console_keys_taken_ = 0;
   Clock clock_;
+  AuxControl aux_control_;
 };
 
 }  // namespace platform

@@ -293,6 +293,11 @@ Scheduler& Machine::scheduler() { return core_->scheduler; }
 Cpu& Machine::cpu() { return core_->cpu; }
 DosServices& Machine::dos() { return core_->dos; }
 
+void Machine::add_memory_range(uint32_t base, uint32_t count, std::function<uint8_t(uint32_t)> read,
+                               std::function<void(uint32_t, uint8_t)> write) {
+  cpu().map_device({base, count, std::move(read), std::move(write)});
+}
+
 void Machine::add_port_range(uint16_t base, uint16_t count, std::function<uint8_t(uint16_t)> read,
                              std::function<void(uint16_t, uint8_t)> write) {
   core_->ports.push_back(PortRange{base, count, std::move(read), std::move(write)});

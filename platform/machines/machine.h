@@ -49,6 +49,9 @@ struct MachineConfig {
   std::string command_tail;
   // The host side; nullptr runs without one (tests).
   HostHooks* host = nullptr;
+  // DOS without the communications control call on AUX (function 44h), as
+  // before version 2.05 (the Rainbow's DOS has it).
+  bool dos_without_aux_control = false;
 };
 
 class Console;
@@ -111,6 +114,16 @@ class Machine {
   }
   void add_port_range(uint16_t base, uint16_t count, std::function<uint8_t(uint16_t)> read,
                       std::function<void(uint16_t, uint8_t)> write);
+
+  // Memory-mapped devices: `device` answers `count` bytes of far memory
+  // from linear address `base` in place of RAM, with the offset from base.
+  template <typename Device>
+  void map_memory(uint32_t base, uint32_t count, Device& device) {
+    add_memory_range(base, count, [&device](uint32_t offset) { return device.read(int(offset)); },
+                     [&device](uint32_t offset, uint8_t value) { device.write(int(offset), value); });
+  }
+  void add_memory_range(uint32_t base, uint32_t count, std::function<uint8_t(uint32_t)> read,
+                        std::function<void(uint32_t, uint8_t)> write);
 
   // Serial devices that take their input from a cable when the host has
   // looked at it (the real clock's wake-ups, the host's turns).

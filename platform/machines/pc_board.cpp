@@ -25,7 +25,7 @@ PcBoard::PcBoard(Machine& machine)
       bios_timer{machine.memory(), pic, machine.cpu()}, machine_(machine) {
   machine.map_ports(kPicPort, kPicPortCount, pic);
   machine.map_ports(kPitPort, kPitPortCount, pit);
-  pit.out0 = [this](bool high) { pic.set_line(kTimerLine, high); };
+  pit.output[0] = [this](bool high) { pic.set_line(kTimerLine, high); };
   for (int i = 0; i < 2; ++i) {
     machine.map_ports(kUartPort[i], kUartPortCount, *uarts[i]);
     uarts[i]->irq = [this, i](bool high) { pic.set_line(kUartLine[i], high); };

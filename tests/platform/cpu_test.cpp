@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cpu/cpu_api.h"
@@ -22,6 +23,9 @@ struct BenchBus : CpuBus {
   int idles = 0;
   bool event_each_call = false;
   uint8_t port_value = 0;
+  // A device at E000:0000..00FF in far memory.
+  std::vector<std::pair<uint32_t, uint8_t>> device_writes;
+  uint8_t device_value = 0x5A;
   uint8_t in(uint16_t port) override { return is_pic(port) ? pic.read(port & 1) : port_value; }
   void out(uint16_t port, uint8_t value) override {
     if (is_pic(port)) pic.write(port & 1, value);
@@ -63,6 +67,8 @@ void fails_with_zero(cpu::Regs& regs) {
 class CpuTest : public testing::Test {
  protected:
   CpuTest() {
+    cpu.map_device({0xE0000, 0x100, [this](uint32_t) { return bus.device_value; },
+                    [this](uint32_t offset, uint8_t value) { bus.device_writes.push_back({offset, value}); }});
     cpu.reset();
     bus.pic.write(1, 0x00);
     trace.clear();
@@ -205,6 +211,8 @@ const IdleCase kIdleCases[] = {
      true},
     {"PokeOfTheValueAlreadyThere", [](int) { cpu::pokew(0x2000, 0, 0); }, true},
     {"PokesThatChangeMemory", [](int turn) { cpu::pokew(0x2000, 0, uint16_t(turn)); }, false},
+    {"ReadingTheSameDeviceRegister", [](int) { cpu::peekb(0xE000, 0x42); }, true},
+    {"ChangingWritesToADevice", [](int turn) { cpu::pokeb(0xE000, 0x40, uint8_t(turn)); }, false},
 };
 
 class CpuIdle : public CpuTest, public testing::WithParamInterface<IdleCase> {};
@@ -222,6 +230,19 @@ TEST_P(CpuIdle, SpinningCallsMakeTheMachineIdle) {
 
 INSTANTIATE_TEST_SUITE_P(Loops, CpuIdle, testing::ValuesIn(kIdleCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CpuTest, FarMemoryAtAMappedDeviceReachesTheDeviceNotRam) {
+  cpu::pokeb(0xE000, 0x0042, 0x18);
+  cpu::pokeb(0xDFFF, 0x0010 + 0x0043, 0x05);  // the same range through another segment
+  cpu::pokew(0xE000, 0x0020, 0x0141);
+  EXPECT_EQ(bus.device_writes,
+            (std::vector<std::pair<uint32_t, uint8_t>>{{0x42, 0x18}, {0x43, 0x05}, {0x20, 0x41}, {0x21, 0x01}}));
+  EXPECT_EQ(memory.read8(0xE000, 0x0042), 0) << "RAM under the device is untouched";
+  EXPECT_EQ(cpu::peekb(0xE000, 0x0041), 0x5A);
+  cpu::pokeb(0xE000, 0x0100, 0x77);  // past the device: RAM again
+  EXPECT_EQ(memory.read8(0xE000, 0x0100), 0x77);
+  EXPECT_EQ(bus.device_writes.size(), 4u);
+}
 
 TEST_F(CpuTest, TimedEventsAndInterruptsKeepTheMachineBusy) {
   bus.event_each_call = true;

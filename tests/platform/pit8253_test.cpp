@@ -19,7 +19,7 @@ struct TimerBench {
   std::vector<int64_t> rises_ns;
 
   TimerBench() {
-    pit.out0 = [this](bool high) {
+    pit.output[0] = [this](bool high) {
       if (high) rises_ns.push_back(scheduler.now_ns());
     };
     pit.reset();
@@ -123,6 +123,36 @@ TEST(Pit8253, LatchedCountHoldsUntilBothBytesAreRead) {
   low = bench.pit.read(kCounter0);
   high = bench.pit.read(kCounter0);
   EXPECT_EQ(uint16_t(low | high << 8), 65536 - 30000) << "unlatched: counting again";
+}
+
+// A machine that clocks counter 2 from 100 kHz and uses it as its tick: the
+// counter runs at its own clock's rate, and every complete count written
+// is announced (counters 0 and 1 may be baud clocks).
+TEST(Pit8253, CounterOnItsOwnClockTicksAtThatClocksRateAndAnnouncesItsCounts) {
+  Scheduler scheduler;
+  auto setup = Pit8253::pc_setup();
+  setup[2] = Pit8253::CounterSetup{100'000, true, 2, 50000};
+  Pit8253 pit{scheduler, setup};
+  std::vector<int64_t> rises_ns;
+  std::vector<int> loaded;
+  pit.output[2] = [&](bool high) {
+    if (high) rises_ns.push_back(scheduler.now_ns());
+  };
+  pit.count_loaded = [&](int counter) { loaded.push_back(counter); };
+  pit.reset();
+  scheduler.advance_to(1'000'000'000);
+  EXPECT_EQ(rises_ns.size(), 2u) << "count 50000 at 100 kHz: two ticks a second";
+  pit.write(kControl, 0xB4);  // counter 2, low then high, mode 2
+  pit.write(2, uint8_t(1000));
+  EXPECT_TRUE(loaded.empty()) << "half a count is not a count";
+  pit.write(2, uint8_t(1000 >> 8));
+  EXPECT_EQ(loaded, std::vector<int>{2});
+  rises_ns.clear();
+  scheduler.advance_to(2'000'000'000);
+  ASSERT_EQ(rises_ns.size(), 100u);
+  EXPECT_EQ(rises_ns[1] - rises_ns[0], 10'000'000);
+  EXPECT_EQ(pit.input_hz(2), 100'000);
+  EXPECT_EQ(pit.input_hz(0), Pit8253::kInputHz);
 }
 
 }  // namespace

@@ -7,50 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/recording_endpoint.h"
+
 namespace platform {
 namespace {
 
 constexpr int kData = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScratch = 7;
 constexpr uint8_t kDr = 0x01, kOe = 0x02, kThre = 0x20, kTemt = 0x40;
-
-// A cable end that records what reaches it and says what the test queues.
-struct RecordingEndpoint : LineEndpoint {
-  struct Sent {
-    uint8_t byte;
-    int64_t at_ns;
-  };
-  explicit RecordingEndpoint(const Scheduler& scheduler) : scheduler(scheduler) {}
-
-  void send(uint8_t byte) override { sent.push_back({byte, scheduler.now_ns()}); }
-  int receive() override {
-    if (to_say.empty()) return -1;
-    int byte = to_say.front();
-    to_say.pop_front();
-    return byte;
-  }
-  void set_dtr(bool raised) override { events.push_back(raised ? "dtr+" : "dtr-"); }
-  void set_rts(bool raised) override { events.push_back(raised ? "rts+" : "rts-"); }
-  void set_break(bool on) override {
-    events.push_back(on ? "break+" : "break-");
-    sent_before_break.push_back(sent.size());
-  }
-  void set_speed(uint32_t bps) override { speeds.push_back(bps); }
-  bool paces_itself() const override { return paced; }
-
-  std::string sent_text() const {
-    std::string text;
-    for (const Sent& s : sent) text.push_back(char(s.byte));
-    return text;
-  }
-
-  const Scheduler& scheduler;
-  std::vector<Sent> sent;
-  std::deque<uint8_t> to_say;
-  std::vector<std::string> events;
-  std::vector<uint32_t> speeds;
-  std::vector<size_t> sent_before_break;
-  bool paced = false;
-};
 
 // Exact end of the k-th (1-based) of a run of back-to-back characters of
 // `half_bits` half bit-times at `divisor`: never drifts from the line rate.

@@ -46,6 +46,7 @@ Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_dri
   config.drives = {platform::DriveMapping{'C', drive_dir_, options_.drive_size_bytes}};
   config.current_drive = 'C';
   config.command_tail = options_.command_tail;
+  config.dos_without_aux_control = options_.dos_without_aux_control;
   RigMachine made = make_rig_machine(config);
   machine_ = std::move(made.machine);
   uarts_[0] = made.uarts[0];
@@ -55,8 +56,14 @@ Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_dri
     patch_area.bytes[offset] = uint8_t(value);
     patch_area.bytes[offset + 1] = uint8_t(value >> 8);
   }
-  com1_.attach(uarts_[0]);
-  com2_.attach(uarts_[1]);
+  ScriptedPeer* peers[2] = {&com1_, &com2_};
+  for (int i = 0; i < 2; ++i) {
+    if (made.poll_line[i]) {
+      peers[i]->attach(std::move(made.poll_line[i]));
+    } else if (platform::Uart8250* uart = uarts_[i]) {
+      peers[i]->attach([uart] { uart->poll_line(); });
+    }
+  }
 }
 
 Rig::~Rig() {
@@ -83,7 +90,7 @@ void Rig::say(double t, std::string_view bytes) {
 
 void Rig::switch_off() {
   copy_at_switch_off_.clear();
-  for (int r = 0; r < machine_->screen().rows(); ++r) copy_at_switch_off_.push_back(live_copy_row(r));
+  for (int r = 0; r < screen_geometry.rows; ++r) copy_at_switch_off_.push_back(live_copy_row(r));
   machine_->power_off();
 }
 

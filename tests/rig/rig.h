@@ -23,14 +23,17 @@
 
 namespace rig {
 
-// The build's machine, and its two serial ports' UARTs for the peers.
+// The build's machine, and its two serial ports' UARTs for the peers (or,
+// on a machine without 8250s, what polls each port's line).
 struct RigMachine {
   std::unique_ptr<platform::Machine> machine;
   platform::Uart8250* uarts[2] = {nullptr, nullptr};
+  std::function<void()> poll_line[2];
 };
 RigMachine make_rig_machine(platform::MachineConfig config);
 
 struct RigOptions {
+  bool dos_without_aux_control = false;
   uint32_t memory_bytes = 256 * 1024;
   std::string command_tail{};
   uint64_t drive_size_bytes = 0;  // 0: the host's free space
@@ -78,7 +81,7 @@ class Rig {
   int run(std::function<void()> body, double limit = 600);
 
   // The screen as the user sees it.
-  std::string row(int r) const;       // raw PC bytes, 80 of them
+  std::string row(int r) const;       // raw PC bytes, a whole row
   std::string row_trimmed(int r) const;  // trailing blanks dropped
   bool screen_shows(std::string_view text) const;
   // Screen row r as a repaint from the screen copy would draw it (empty

@@ -1,12 +1,10 @@
 #include "rig/scripted_peer.h"
 
-#include "platform/devices/uart8250.h"
-
 namespace rig {
 
 void ScriptedPeer::say(std::string_view bytes) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  if (uart_) uart_->poll_line();
+  if (nudge_) nudge_();
 }
 
 void ScriptedPeer::send(uint8_t byte) {
@@ -14,7 +12,7 @@ void ScriptedPeer::send(uint8_t byte) {
   if (honours_xon_xoff && (byte & 0x7F) == 0x13) held_by_xoff_ = true;
   if (honours_xon_xoff && (byte & 0x7F) == 0x11) {
     held_by_xoff_ = false;
-    if (uart_) uart_->poll_line();
+    if (nudge_) nudge_();
   }
   if (on_byte) on_byte(byte);
 }

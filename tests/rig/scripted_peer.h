@@ -11,10 +11,6 @@
 
 #include "platform/devices/line_endpoint.h"
 
-namespace platform {
-class Uart8250;
-}
-
 namespace rig {
 
 class ScriptedPeer : public platform::LineEndpoint {
@@ -43,8 +39,9 @@ class ScriptedPeer : public platform::LineEndpoint {
   uint32_t speed = 0;
   size_t waiting() const { return pending_.size(); }
 
-  // The UART to nudge when there is something new to say.
-  void attach(platform::Uart8250* uart) { uart_ = uart; }
+  // What tells the machine's serial device that there is something new to
+  // say (its poll of the line).
+  void attach(std::function<void()> nudge) { nudge_ = std::move(nudge); }
 
   void send(uint8_t byte) override;
   int receive() override;
@@ -55,7 +52,7 @@ class ScriptedPeer : public platform::LineEndpoint {
  private:
   std::deque<uint8_t> pending_;
   bool held_by_xoff_ = false;
-  platform::Uart8250* uart_ = nullptr;
+  std::function<void()> nudge_;
 };
 
 }  // namespace rig

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Drives corvane_pc inside tmux the way a person would: the banner, the menu,
-# a new line speed, capture started and stopped around some shell output,
-# quitting; then checks the exit code, the capture file and that the host
-# terminal's settings came back.
+# Drives a build inside tmux the way a person would: the banner, the menu
+# in its frame, the status list, a new line speed, capture started and
+# stopped around some shell output, quitting; then checks the exit code,
+# the capture file and that the host terminal's settings came back.
+# Usage: menu_session.sh EXECUTABLE [FRAME-CHARACTER]; the frame character
+# is the menu's vertical side as the build draws it (║ by default).
 set -euo pipefail
 exe=$(realpath "$1")
+frame=${2:-║}
 work=$(mktemp -d)
 server="corvane-test-$$"
 cleanup() {
@@ -32,6 +35,15 @@ wait_for() {
   done
 }
 
+# Waits (at most 20 seconds) until the pane no longer shows $1.
+wait_gone() {
+  local deadline=$((SECONDS + 20))
+  while tmux -L "$server" capture-pane -p -t corvane | grep -qF -- "$1"; do
+    [ $SECONDS -lt $deadline ] || fail "still showing: $1"
+    sleep 0.2
+  done
+}
+
 keys() { tmux -L "$server" send-keys -t corvane "$@"; }
 
 # The shell on the line numbers its prompts. Every byte received while a
@@ -45,6 +57,14 @@ keys "stty -g > before.txt; $exe --com1=exec:'bash --rcfile inner.rc --noprofile
 
 wait_for "Type ESCape for Menu"
 wait_for "ready-1 >"
+keys Escape
+wait_for "Command:"
+wait_for "$frame   Q ... Quit to DOS"
+keys "?"
+wait_for "Command Key is"
+wait_for "Type ESCape to continue"
+keys Escape
+wait_gone "Command Key is"
 keys Escape
 wait_for "Command:"
 keys b
