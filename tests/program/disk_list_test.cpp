@@ -94,7 +94,7 @@ TEST(DiskList, TwentyEntriesScrollAndTheLastThirteenStay) {
   rig.at(3.0, [&] { for (int r = 0; r < 17; ++r) rows[r] = inside(rig, r); });
   rig.boot(3.1);
   for (int r = 3; r <= 15; ++r) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "f%02d.txt", r + 5);
     EXPECT_EQ(rows[r].substr(3, 7), name) << "row " << r;
   }
