@@ -11,6 +11,7 @@
 #include "kermit/kermit_send.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
+#include "text/text_transfers.h"
 #include "xmodem/transfer_commands.h"
 
 uint16_t restore_row = 0;
@@ -105,6 +106,20 @@ void clear_screen() {
 
 bool in_mode(TransferMode mode) { return settings.transfer_mode == uint16_t(mode); }
 
+// The text and Kermit transfers have commands of their own; every other
+// mode uses the XMODEM family's.
+void transmit_command() {
+  if (in_mode(TransferMode::ASCII)) text_upload();
+  else if (in_mode(TransferMode::Kermit)) kermit_send_command();
+  else xmodem_transmit_command("");
+}
+
+void receive_command() {
+  if (in_mode(TransferMode::ASCII)) text_download();
+  else if (in_mode(TransferMode::Kermit)) kermit_receive_command();
+  else xmodem_receive_command("");
+}
+
 void send_command_key() {
   con_puts("VESK command key sent");
   message_shown = 1;
@@ -130,16 +145,8 @@ int dispatch_command(int key) {
     case 'i': terminal_type_command(); return 1;
     case 'v': parity_command(); return 1;
     case 'n': transfer_mode_command(); return 1;
-    case 't':
-      if (in_mode(TransferMode::ASCII)) return 0;
-      if (in_mode(TransferMode::Kermit)) kermit_send_command();
-      else xmodem_transmit_command("");
-      return 1;
-    case 'r':
-      if (in_mode(TransferMode::ASCII)) return 0;
-      if (in_mode(TransferMode::Kermit)) kermit_receive_command();
-      else xmodem_receive_command("");
-      return 1;
+    case 't': transmit_command(); return 1;
+    case 'r': receive_command(); return 1;
     case 'y': list_files_command(); return 1;
     case 'w': type_file_command(); return 1;
     case 'k': delete_files_command(); return 1;

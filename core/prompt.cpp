@@ -113,7 +113,9 @@ void show_message(const char* format, ...) {
   con_puts(text);
 }
 
-int ask_yes_no(const char* question) {
+namespace {
+
+int ask_yes_no_reading(const char* question, int (*read_key)()) {
   scr_goto(1, 36);
   scr_clear_eol();
   box_sides(1, 0, last_column());
@@ -121,7 +123,7 @@ int ask_yes_no(const char* question) {
   con_printf("%s [y,n] ", question);
   if (prompt_line_overwritten) prompt_line_overwritten();
   for (;;) {
-    int key = con_key();
+    int key = read_key();
     if (key == 0) continue;
     if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
       con_putc(key);
@@ -130,6 +132,12 @@ int ask_yes_no(const char* question) {
     con_putc(kBell);
   }
 }
+
+}  // namespace
+
+int ask_yes_no(const char* question) { return ask_yes_no_reading(question, con_key); }
+
+int ask_yes_no_receiving(const char* question) { return ask_yes_no_reading(question, con_poll); }
 
 int pause_check() {
   int key = con_key();

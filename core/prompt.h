@@ -20,6 +20,10 @@ void open_box(int bottom);
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 int ask_yes_no(const char* question);  // 1 yes, 0 no
+// The same question for commands that go on receiving afterwards: while it
+// waits, received bytes keep moving into the receive ring, so that none
+// are lost in the machine layer's small queue.
+int ask_yes_no_receiving(const char* question);
 int pause_check();                     // 1 stop, 0 go on
 void wait_escape();
 int edit_line(char* buffer);  // 80 characters plus NUL; returns the length

@@ -24,6 +24,8 @@ void shorten_message_life() {
   if (message_shown) ticker_set(message_ticker, ticker_get(message_ticker) + kTrafficShortensMs);
 }
 
+}  // namespace
+
 void take_down_message() {
   if (message_shown && ticker_get(message_ticker) >= kMessageLifeMs) {
     message_shown = 0;
@@ -31,7 +33,11 @@ void take_down_message() {
   }
 }
 
-}  // namespace
+int terminal_poll_key() {
+  if (ticker_get(key_ticker) <= kKeyPollMs) return 0;
+  ticker_set(key_ticker, 0);
+  return con_poll();
+}
 
 BufferLayout buffer_layout(uint32_t available) {
   BufferLayout layout{};
@@ -85,11 +91,7 @@ void terminal_main_loop() {
     take_down_message();
     capture_check();
 
-    int key = 0;
-    if (ticker_get(key_ticker) > kKeyPollMs) {
-      ticker_set(key_ticker, 0);
-      key = con_poll();
-    }
+    const int key = terminal_poll_key();
     if (key != 0) {
       if (key == settings.command_key) {
         ticker_set(message_ticker, kMessageLifeMs);

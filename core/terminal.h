@@ -31,5 +31,10 @@ uint32_t minimum_buffer_memory(uint16_t rows, uint16_t columns);
 void read_command_line(int argc, char** argv, char switch_char);
 
 [[noreturn]] void terminal_main_loop();
+// The steps of one turn of terminal mode that the text download shares:
+// the box taken down when its time is up, the keyboard read at most every
+// 50 ms (0: no key, or not yet time), and a typed key sent to the line.
+void take_down_message();
+int terminal_poll_key();
 void terminal_key(uint8_t key);
 [[noreturn]] void shutdown();

@@ -24,6 +24,7 @@ struct ReceiveRing {
   int32_t size = 0;
   uint16_t head = 1;  // where the next received byte is stored
   uint16_t tail = 0;  // where the most recently taken byte was
+  uint32_t dropped = 0;  // the oldest bytes given up because the ring was full
 };
 extern ReceiveRing receive_ring;
 

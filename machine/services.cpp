@@ -64,7 +64,10 @@ void modem_poll() {
     if (receive_ring.size <= 0) continue;
     receive_ring.buffer[receive_ring.head] = byte;
     receive_ring.head = ring_next(receive_ring.head);
-    if (receive_ring.head == receive_ring.tail) receive_ring.tail = ring_next(receive_ring.tail);
+    if (receive_ring.head == receive_ring.tail) {
+      receive_ring.tail = ring_next(receive_ring.tail);
+      ++receive_ring.dropped;
+    }
   }
 }
 
