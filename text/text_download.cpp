@@ -3,13 +3,13 @@
 // full buffer is written at once between XOFF and XON, so that the host
 // pauses while the disk works. It runs until the user confirms the stop or
 // the disk is full.
-#include "core/command_loop.h"
 #include "core/dos.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "core/terminal.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
+#include "text/text_shared.h"
 #include "text/text_transfers.h"
 
 namespace {
@@ -28,26 +28,17 @@ struct Download {
   uint32_t dropped_at_start = 0;
 };
 
-void send(uint8_t c) { modem_putc_raw(apply_parity(c, settings.parity)); }
-
 void write_buffer(Download& d) {
   if (dos_write(d.file, d.buffer, d.count) != int(d.count)) d.disk_full = true;
   d.count = 0;
 }
 
+// The host is asked to pause while the user thinks; whatever it sends
+// meanwhile waits in the receive ring.
 void offer_stop(Download& d) {
-  scr_goto(1, 0);
-  scr_clear_eol();
-  scr_goto(2, 0);
-  scr_clear_eol();
-  con_printf("   File: %s", d.name);
-  draw_box(0, 0, 3, screen_geometry.columns - 1);
-  // The host is asked to pause while the user thinks; whatever it sends
-  // meanwhile waits in the receive ring.
-  send(kXoff);
-  d.stop = ask_yes_no_receiving("Stop saving text?") == 1;
-  send(kXon);
-  screen_repaint(0, 3);
+  send_text_byte(kXoff);
+  d.stop = ask_to_stop(d.name, "Stop saving text?") == 1;
+  send_text_byte(kXon);
 }
 
 void turn(Download& d) {
@@ -61,9 +52,9 @@ void turn(Download& d) {
     show_received(c);
     d.buffer[d.count++] = c;
     if (d.count == kBufferBytes) {
-      send(kXoff);
+      send_text_byte(kXoff);
       write_buffer(d);
-      send(kXon);
+      send_text_byte(kXon);
     }
   }
 }
@@ -83,11 +74,8 @@ void show_end(const Download& d) {
 }  // namespace
 
 void text_download() {
-  if (ask_names("File to save text in: ", input_line) == 0) return;
-  message_shown = 1;
-  restore_row = 0;
   Download d;
-  name_of_list(input_line, 0, d.name, true);
+  if (!ask_text_file("File to save text in: ", d.name)) return;
   d.file = dos_create(d.name);
   if (d.file == -1) {
     show_message("Can't create file %s", d.name);

@@ -3,13 +3,12 @@
 // every wait that runs out lengthens it; a carriage return waits for the
 // line to fall quiet. XOFF from the host holds the upload until the next
 // byte; the command key offers to stop, a digit caps the per-character wait.
-#include "core/command_loop.h"
 #include "core/dos.h"
 #include "core/prompt.h"
 #include "core/settings.h"
-#include "core/terminal.h"
 #include "machine/machine.h"
 #include "screen/screen.h"
+#include "text/text_shared.h"
 #include "text/text_transfers.h"
 
 namespace {
@@ -40,8 +39,6 @@ uint8_t read_character(const Upload& u) {
   if (settings.parity != uint16_t(ParityMode::None)) c &= 0x7F;
   return c == kCtrlZ ? 0 : c;
 }
-
-void send(uint8_t c) { modem_putc_raw(apply_parity(c, settings.parity)); }
 
 // A received byte, after an XOFF has been waited out.
 void show_echo(int r) {
@@ -78,22 +75,10 @@ void await_echo(Upload& u) {
   u.char_wait = clamp(u.char_wait, 1, u.char_wait_max);
 }
 
-void offer_stop(Upload& u) {
-  const uint16_t right = uint16_t(screen_geometry.columns - 1);
-  scr_goto(1, 0);
-  scr_clear_eol();
-  scr_goto(2, 0);
-  scr_clear_eol();
-  con_printf("   File: %s", u.name);
-  draw_box(0, 0, 3, right);
-  u.stop = ask_yes_no_receiving("Stop sending text?") == 1;
-  screen_repaint(0, 3);
-}
-
 void read_keyboard(Upload& u) {
   const int k = con_key();
   if (k == 0) return;
-  if (k == settings.command_key) offer_stop(u);
+  if (k == settings.command_key) u.stop = ask_to_stop(u.name, "Stop sending text?") == 1;
   else if (k >= '1' && k <= '9') u.char_wait_max = int16_t(k - '0');
   else if (k == '0') u.char_wait_max = 10;
 }
@@ -104,9 +89,9 @@ bool character_cycle(Upload& u) {
   const uint8_t c = read_character(u);
   if (c == 0 || u.stop) return false;
   const bool carriage_return = c == kCarriageReturn || c == kHighCarriageReturn;
-  if (carriage_return && u.column == 0) send(' ');
+  if (carriage_return && u.column == 0) send_text_byte(' ');
   if (c == kLineFeed && !settings.add_linefeeds) return true;
-  send(c);
+  send_text_byte(c);
   if (c >= 0x20 || c == kTab) ++u.column;
 
   if (settings.half_duplex) {
@@ -137,11 +122,8 @@ void show_end(const Upload& u) {
 }  // namespace
 
 void text_upload() {
-  if (ask_names("Text file to send: ", input_line) == 0) return;
-  message_shown = 1;
-  restore_row = 0;
   Upload u;
-  name_of_list(input_line, 0, u.name, true);
+  if (!ask_text_file("Text file to send: ", u.name)) return;
   u.file = dos_open(u.name, kDosReadOnly);
   if (u.file == -1) {
     show_message("Can't find %s", u.name);
