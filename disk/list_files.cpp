@@ -64,8 +64,8 @@ void show_entry(Listing& l, const SearchArea& found) {
   }
   con_printf(" %-14s %7lu ", name, static_cast<unsigned long>(found.size));
   show_date_time(found.date, found.time);
-  const uint16_t s = transfer_seconds(int32_t(found.size));
-  con_printf("   %02d:%02d", s / 60, s % 60);
+  const unsigned long s = transfer_seconds_long(int32_t(found.size));
+  con_printf("   %02lu:%02lu", s / 60, s % 60);
   l.bytes += found.size;
 }
 
@@ -82,9 +82,11 @@ void list_pattern(Listing& l, const char* pattern) {
 }
 
 void show_totals(const Listing& l) {
-  const uint16_t s = transfer_seconds(int32_t(l.bytes));
+  // Summed from the bytes, in 32 bits: a large total at a slow speed runs
+  // past 18 hours.
+  const unsigned long s = transfer_seconds_long(int32_t(l.bytes));
   scr_goto(2, kAreaColumn);
-  con_printf("    %u minutes %u seconds for %u files, %lu bytes", s / 60u, s % 60u,
+  con_printf("    %lu minutes %lu seconds for %u files, %lu bytes", s / 60, s % 60,
              unsigned(l.entries), static_cast<unsigned long>(l.bytes));
   con_puts(" at ");
   show_baud();

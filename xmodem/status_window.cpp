@@ -136,20 +136,23 @@ void status_update(const char* file, int16_t block, int16_t tries_left, int32_t 
   }
 }
 
-uint16_t transfer_seconds(int32_t bytes) {
+uint32_t transfer_seconds_long(int32_t bytes) {
   // The rate is taken unsigned: 19,200 bit/s and above do not fit a signed
   // 16-bit number.
   const uint16_t rate = baud_from_code(settings.baud_rate);
   const int32_t cps = rate / 10;
   const bool kermit = settings.transfer_mode == uint16_t(TransferMode::Kermit);
-  uint16_t q = cps == 0 ? 0 : uint16_t(bytes / cps);
-  if (kermit) q = uint16_t(q * 3);
-  else q = uint16_t(q + q / 20);
+  uint32_t q = cps == 0 ? 0 : uint32_t(bytes / cps);
+  if (kermit) q *= 3;
+  else q += q / 20;
   const int32_t blocks = bytes / (kermit ? 94 : 128);
-  const int32_t turnaround = blocks / 3;
-  uint16_t s = uint16_t(q + turnaround);
-  if (s == 0) s = 1;
-  return s;
+  const uint32_t s = q + uint32_t(blocks / 3);
+  return s == 0 ? 1 : s;
+}
+
+uint16_t transfer_seconds(int32_t bytes) {
+  const uint32_t s = transfer_seconds_long(bytes);
+  return s > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(s);
 }
 
 void status_poll() {

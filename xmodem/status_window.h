@@ -28,7 +28,9 @@ void status_show_mode();
 // An empty file or message leaves that field as it is.
 void status_update(const char* file, int16_t block, int16_t tries_left, int32_t bytes_left,
                    const char* message);
-// Estimated seconds to move `bytes` at the line speed, never 0.
+// Estimated seconds to move `bytes` at the line speed, never 0; the short
+// form stops at 65,535 (18 hours) rather than start again from 0.
+uint32_t transfer_seconds_long(int32_t bytes);
 uint16_t transfer_seconds(int32_t bytes);
 // One look at the keyboard: Ctrl-S freezes, any key thaws, the escape key
 // or exhausted tries ask "Keep trying?".

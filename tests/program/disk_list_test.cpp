@@ -129,6 +129,22 @@ TEST(DiskList, SpacePausesAndEscapeStopsWithTheTotalsSoFar) {
   EXPECT_EQ(row3_after, rig.copy_row(3)) << "the window is taken down";
 }
 
+TEST(DiskList, EstimatesPastEighteenHoursDoNotStartAgain) {
+  rig::Rig rig(at_rate(300));
+  write_file(fs::path(rig.drive_dir()) / "big.dat", "");
+  fs::resize_file(fs::path(rig.drive_dir()) / "big.dat", 3000000);
+  rig.type(1.0, std::string(kEsc) + "y\r");
+  std::string totals, row;
+  rig.at(3.0, [&] {
+    totals = inside(rig, 2);
+    row = inside(rig, 3);
+  });
+  rig.boot(3.1);
+  // 100,000 s at 30 characters a second, plus 5 %, plus 7,812 turnarounds.
+  EXPECT_EQ(totals, "      1880 minutes 12 seconds for 1 files, 3000000 bytes at 300 baud");
+  EXPECT_EQ(row.substr(row.size() - 7), "1880:12") << row;
+}
+
 TEST(DiskList, DatesAndTimesOfPackedFields) {
   struct Case {
     uint16_t date, time;
