@@ -47,7 +47,6 @@ void show_echo(int r) {
 }
 
 void await_line_quiet(Upload& u) {
-  u.column = 0;
   for (;;) {
     const int r = wait_received(u.line_wait);
     if (r != -1) {
@@ -92,7 +91,10 @@ bool character_cycle(Upload& u) {
   if (carriage_return && u.column == 0) send_text_byte(' ');
   if (c == kLineFeed && !settings.add_linefeeds) return true;
   send_text_byte(c);
-  if (c >= 0x20 || c == kTab) ++u.column;
+  // A line ends with every carriage return, echoed or not, so that an empty
+  // line goes as a space in half duplex too.
+  if (carriage_return) u.column = 0;
+  else if (c >= 0x20 || c == kTab) ++u.column;
 
   if (settings.half_duplex) {
     show_received(c);

@@ -67,7 +67,7 @@ TEST(TextUpload, WhatGoesOnTheLine) {
       {"Ctrl-Z ends the text", "AB\x1a" "CD", {}, "AB"},
       {"NUL ends the text", std::string("AB\0CD", 5), {}, "AB"},
       {"tabs and high bytes as they are", "a\tb\xe9\r", {}, "a\tb\xe9\r"},
-      {"half duplex", "A\r\nBC", {0, 1}, "A\rBC"},
+      {"half duplex", "A\r\n\r\nBC", {0, 1}, "A\r \rBC"},
   };
   for (const Case& c : cases) {
     rig::Rig rig(ascii_mode(c.line));
