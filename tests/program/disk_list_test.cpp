@@ -82,22 +82,17 @@ TEST(DiskList, AnswersChooseTheEntries) {
   }
 }
 
+// f01.txt to f99.txt.
+std::string numbered(int i) { return "f" + std::to_string(i / 10) + std::to_string(i % 10) + ".txt"; }
+
 TEST(DiskList, TwentyEntriesScrollAndTheLastThirteenStay) {
   rig::Rig rig(at_rate(9600));
-  for (int i = 1; i <= 20; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%02d.txt", i);
-    write_file(fs::path(rig.drive_dir()) / name, std::string(size_t(i), 'x'));
-  }
+  for (int i = 1; i <= 20; ++i) write_file(fs::path(rig.drive_dir()) / numbered(i), std::string(size_t(i), 'x'));
   rig.type(1.0, std::string(kEsc) + "y\r");
   std::string rows[17];
   rig.at(3.0, [&] { for (int r = 0; r < 17; ++r) rows[r] = inside(rig, r); });
   rig.boot(3.1);
-  for (int r = 3; r <= 15; ++r) {
-    char name[32];
-    std::snprintf(name, sizeof name, "f%02d.txt", r + 5);
-    EXPECT_EQ(rows[r].substr(3, 7), name) << "row " << r;
-  }
+  for (int r = 3; r <= 15; ++r) EXPECT_EQ(rows[r].substr(3, 7), numbered(r + 5)) << "row " << r;
   EXPECT_NE(rows[2].find("for 20 files, 210 bytes"), std::string::npos) << rows[2];
   EXPECT_EQ(uint8_t(rig.row(16)[0]), 0xC8) << "the frame's bottom edge is where it was";
 }
