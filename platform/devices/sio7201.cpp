@@ -53,7 +53,6 @@ constexpr uint8_t kRr1Overrun = 0x20;
 
 constexpr uint8_t kNothingPendingCode = 3;  // what channel B's special condition would give
 constexpr uint8_t kNoRegister = 0xFF;
-constexpr int64_t kNsPerSecond = 1'000'000'000;
 
 // Bits per character from the two-bit codes of write registers 3 and 5.
 int data_bits(uint8_t code) {
@@ -94,8 +93,8 @@ void SioChannel::reset() {
   receive_shift_ = 0;
   overrun_ = false;
   first_char_armed_ = true;
-  transmit_pace_ = Pace{};
-  receive_pace_ = Pace{};
+  transmit_pace_ = CharacterPace{};
+  receive_pace_ = CharacterPace{};
   clock_mode_set_ = false;
   update_outputs();  // DTR, RTS and break fall
 }
@@ -204,14 +203,14 @@ void SioChannel::load_shift_register() {
   shift_ = tx_buffer_;
   tx_buffer_full_ = false;
   shift_full_ = true;
-  shift_cut_by_break_ = line_break_;
+  shift_cut_by_break_ = line_.in_break;
   tx_pending_ = true;
   transmit_timer_.arm(next_character_end(transmit_pace_));
 }
 
 void SioChannel::finish_transmit() {
   const uint8_t byte = uint8_t(shift_ & ((1u << data_bits(wr_[5] >> 5)) - 1));
-  const bool spoiled = shift_cut_by_break_ || line_break_;
+  const bool spoiled = shift_cut_by_break_ || line_.in_break;
   shift_full_ = false;
   shift_cut_by_break_ = false;
   if (!spoiled && endpoint_) endpoint_->send(byte);
@@ -296,22 +295,9 @@ uint64_t SioChannel::character_half_counts() const {
   return half_bits * clock_mode(wr_[4]) * clock_divide_by_;
 }
 
-int64_t SioChannel::next_character_end(Pace& pace) {
-  const int64_t now_ns = scheduler_.now_ns();
-  if (now_ns != pace.end_ns) {
-    pace.origin_ns = now_ns;
-    pace.half_counts = 0;
-  }
+int64_t SioChannel::next_character_end(CharacterPace& pace) {
   const uint64_t half_counts_per_second = 2 * uint64_t(clock_hz_ > 0 ? clock_hz_ : 1);
-  pace.half_counts += character_half_counts();
-  while (pace.half_counts >= half_counts_per_second) {
-    pace.half_counts -= half_counts_per_second;
-    pace.origin_ns += kNsPerSecond;
-  }
-  const uint64_t elapsed_ns =
-      (pace.half_counts * kNsPerSecond + half_counts_per_second - 1) / half_counts_per_second;
-  pace.end_ns = pace.origin_ns + int64_t(elapsed_ns);
-  return pace.end_ns;
+  return pace.next_end(scheduler_.now_ns(), character_half_counts(), half_counts_per_second);
 }
 
 // --- outputs ---------------------------------------------------------------------------------
@@ -321,18 +307,7 @@ void SioChannel::update_outputs() {
   const bool rts_pin = (wr_[5] & kWr5Rts) != 0;
   const bool break_pin = (wr_[5] & kWr5Break) != 0;
   if (break_pin && shift_full_) shift_cut_by_break_ = true;
-  if (dtr_pin != line_dtr_) {
-    line_dtr_ = dtr_pin;
-    if (endpoint_) endpoint_->set_dtr(dtr_pin);
-  }
-  if (rts_pin != line_rts_) {
-    line_rts_ = rts_pin;
-    if (endpoint_) endpoint_->set_rts(rts_pin);
-  }
-  if (break_pin != line_break_) {
-    line_break_ = break_pin;
-    if (endpoint_) endpoint_->set_break(break_pin);
-  }
+  line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
 // The line hears a rate once the clock mode has been programmed.

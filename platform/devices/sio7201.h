@@ -40,6 +40,7 @@
 #include <memory>
 
 #include "platform/devices/line_endpoint.h"
+#include "platform/devices/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {
@@ -62,9 +63,9 @@ class SioChannel {
   // Observation, for tests and the machine.
   uint8_t write_register(int number) const { return wr_[number & 7]; }
   uint32_t bits_per_second() const;  // 0 while no clock is set
-  bool dtr() const { return line_dtr_; }
-  bool rts() const { return line_rts_; }
-  bool in_break() const { return line_break_; }
+  bool dtr() const { return line_.dtr; }
+  bool rts() const { return line_.rts; }
+  bool in_break() const { return line_.in_break; }
   uint64_t overruns() const { return overruns_; }
 
  private:
@@ -73,12 +74,6 @@ class SioChannel {
   // Interrupt causes as status affects vector numbers them for channel B;
   // channel A's are 4 higher.
   enum Cause : uint8_t { kTransmit = 0, kExternal = 1, kReceive = 2, kSpecial = 3 };
-
-  struct Pace {
-    int64_t origin_ns = 0;
-    uint64_t half_counts = 0;  // half periods of the input clock since origin
-    int64_t end_ns = -1;
-  };
 
   void reset();  // power-on and channel reset
   uint8_t read_data();
@@ -99,7 +94,7 @@ class SioChannel {
   uint8_t read_register1() const;
   uint8_t rx_mask() const;
   uint64_t character_half_counts() const;
-  int64_t next_character_end(Pace& pace);
+  int64_t next_character_end(CharacterPace& pace);
   void update_outputs();
   void report_speed();
 
@@ -128,12 +123,11 @@ class SioChannel {
   uint8_t receive_shift_ = 0;
   bool overrun_ = false;
   bool first_char_armed_ = true;  // receive interrupt on the first character only
-  Pace transmit_pace_;
-  Pace receive_pace_;
+  // In half periods of the input clock.
+  CharacterPace transmit_pace_;
+  CharacterPace receive_pace_;
   uint64_t overruns_ = 0;
-  bool line_dtr_ = false;
-  bool line_rts_ = false;
-  bool line_break_ = false;
+  LineOutputs line_;
   bool clock_mode_set_ = false;  // write register 4 written since reset
   uint32_t reported_bps_ = 0;
 };

@@ -52,7 +52,6 @@ constexpr uint8_t kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80;
 constexpr uint8_t kMsrTrailingRi = 0x04;
 
 constexpr uint64_t kHalfTicksPerSecond = 2 * uint64_t(Uart8250::kClockHz);
-constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
 }  // namespace
 
@@ -84,8 +83,8 @@ void Uart8250::reset() {
   holding_empty_pending_ = false;
   receiving_ = false;
   receive_shift_ = 0;
-  transmit_pace_ = LinePace{};
-  receive_pace_ = LinePace{};
+  transmit_pace_ = CharacterPace{};
+  receive_pace_ = CharacterPace{};
   overruns_ = 0;
   reported_bps_ = 0;
   // DTR, RTS and break fall with the power; a connected endpoint hears it.
@@ -215,14 +214,14 @@ void Uart8250::load_shift_register() {
   shift_ = holding_;
   holding_full_ = false;
   shift_full_ = true;
-  shift_cut_by_break_ = line_break_;
+  shift_cut_by_break_ = line_.in_break;
   holding_empty_pending_ = true;
   transmit_timer_.arm(next_character_end(transmit_pace_));
 }
 
 void Uart8250::finish_transmit() {
   const uint8_t byte = uint8_t(shift_ & data_mask());
-  const bool spoiled = shift_cut_by_break_ || line_break_;
+  const bool spoiled = shift_cut_by_break_ || line_.in_break;
   shift_full_ = false;
   shift_cut_by_break_ = false;
   if (loop()) {
@@ -296,23 +295,9 @@ uint64_t Uart8250::character_half_ticks() const {
   return half_bits * effective_divisor;
 }
 
-// When a character starting now ends. A character that starts the moment
-// the previous one ended continues that run's origin, so rounding to whole
-// nanoseconds never accumulates.
-int64_t Uart8250::next_character_end(LinePace& pace) {
-  const int64_t now_ns = scheduler_.now_ns();
-  if (now_ns != pace.end_ns) {
-    pace.origin_ns = now_ns;
-    pace.half_ticks = 0;
-  }
-  pace.half_ticks += character_half_ticks();
-  while (pace.half_ticks >= kHalfTicksPerSecond) {  // keep the product small
-    pace.half_ticks -= kHalfTicksPerSecond;
-    pace.origin_ns += int64_t(kNsPerSecond);
-  }
-  const uint64_t elapsed_ns = (pace.half_ticks * kNsPerSecond + kHalfTicksPerSecond - 1) / kHalfTicksPerSecond;
-  pace.end_ns = pace.origin_ns + int64_t(elapsed_ns);
-  return pace.end_ns;
+// When a character starting now ends.
+int64_t Uart8250::next_character_end(CharacterPace& pace) {
+  return pace.next_end(scheduler_.now_ns(), character_half_ticks(), kHalfTicksPerSecond);
 }
 
 // --- outputs -------------------------------------------------------------------------
@@ -343,18 +328,7 @@ void Uart8250::update_outputs() {
   const bool rts_pin = (mcr_ & kMcrRts) && !loop();
   const bool break_pin = (lcr_ & kLcrBreak) && !loop();
   if (break_pin && shift_full_) shift_cut_by_break_ = true;
-  if (dtr_pin != line_dtr_) {
-    line_dtr_ = dtr_pin;
-    if (endpoint_) endpoint_->set_dtr(dtr_pin);
-  }
-  if (rts_pin != line_rts_) {
-    line_rts_ = rts_pin;
-    if (endpoint_) endpoint_->set_rts(rts_pin);
-  }
-  if (break_pin != line_break_) {
-    line_break_ = break_pin;
-    if (endpoint_) endpoint_->set_break(break_pin);
-  }
+  line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
 int Uart8250::pending_interrupt() const {
@@ -381,10 +355,10 @@ uint32_t Uart8250::bits_per_second() const { return divisor() ? kClockHz / divis
 uint8_t Uart8250::line_control() const { return lcr_; }
 uint8_t Uart8250::modem_control() const { return mcr_; }
 uint8_t Uart8250::interrupt_enable() const { return ier_; }
-bool Uart8250::dtr() const { return line_dtr_; }
-bool Uart8250::rts() const { return line_rts_; }
+bool Uart8250::dtr() const { return line_.dtr; }
+bool Uart8250::rts() const { return line_.rts; }
 bool Uart8250::out2() const { return (mcr_ & kMcrOut2) && !loop(); }
-bool Uart8250::in_break() const { return line_break_; }
+bool Uart8250::in_break() const { return line_.in_break; }
 uint64_t Uart8250::overruns() const { return overruns_; }
 bool Uart8250::transmitter_empty() const { return !holding_full_ && !shift_full_; }
 

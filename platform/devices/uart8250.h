@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "platform/devices/line_endpoint.h"
+#include "platform/devices/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {
@@ -75,15 +76,6 @@ class Uart8250 {
   bool transmitter_empty() const;  // holding and shift registers both empty
 
  private:
-  // Where consecutive characters of one direction are timed from: the wire
-  // has been busy since origin_ns for half_ticks half periods of the
-  // 115,200 Hz clock (halves make 1.5 stop bits exact).
-  struct LinePace {
-    int64_t origin_ns = 0;
-    uint64_t half_ticks = 0;
-    int64_t end_ns = -1;  // when the last character timed from here ends
-  };
-
   uint8_t read_receive_buffer();
   uint8_t read_line_status();
   uint8_t read_identification();
@@ -107,7 +99,7 @@ class Uart8250 {
   uint8_t modem_inputs() const;
   uint8_t data_mask() const;
   uint64_t character_half_ticks() const;
-  int64_t next_character_end(LinePace& pace);
+  int64_t next_character_end(CharacterPace& pace);
   void report_speed();
   void update_outputs();
   int pending_interrupt() const;  // the IIR value
@@ -139,15 +131,15 @@ class Uart8250 {
   bool holding_empty_pending_ = false;  // the THR-empty interrupt condition
   bool receiving_ = false;              // a byte is being shifted in
   uint8_t receive_shift_ = 0;
-  LinePace transmit_pace_;
-  LinePace receive_pace_;
+  // In half periods of the 115,200 Hz clock (halves make 1.5 stop bits
+  // exact).
+  CharacterPace transmit_pace_;
+  CharacterPace receive_pace_;
   uint64_t overruns_ = 0;
 
   // Outputs as last driven.
   bool irq_level_ = false;
-  bool line_dtr_ = false;
-  bool line_rts_ = false;
-  bool line_break_ = false;
+  LineOutputs line_;
   uint32_t reported_bps_ = 0;
 };
 

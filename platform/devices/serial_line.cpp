@@ -1,0 +1,40 @@
+#include "platform/devices/serial_line.h"
+
+namespace platform {
+namespace {
+
+constexpr uint64_t kNsPerSecond = 1'000'000'000;
+
+}  // namespace
+
+int64_t CharacterPace::next_end(int64_t now_ns, uint64_t character_half_ticks, uint64_t half_ticks_per_second) {
+  if (now_ns != end_ns) {
+    origin_ns = now_ns;
+    half_ticks = 0;
+  }
+  half_ticks += character_half_ticks;
+  while (half_ticks >= half_ticks_per_second) {  // keep the product small
+    half_ticks -= half_ticks_per_second;
+    origin_ns += int64_t(kNsPerSecond);
+  }
+  const uint64_t elapsed_ns = (half_ticks * kNsPerSecond + half_ticks_per_second - 1) / half_ticks_per_second;
+  end_ns = origin_ns + int64_t(elapsed_ns);
+  return end_ns;
+}
+
+void LineOutputs::drive(LineEndpoint* endpoint, bool dtr_pin, bool rts_pin, bool break_pin) {
+  if (dtr_pin != dtr) {
+    dtr = dtr_pin;
+    if (endpoint) endpoint->set_dtr(dtr_pin);
+  }
+  if (rts_pin != rts) {
+    rts = rts_pin;
+    if (endpoint) endpoint->set_rts(rts_pin);
+  }
+  if (break_pin != in_break) {
+    in_break = break_pin;
+    if (endpoint) endpoint->set_break(break_pin);
+  }
+}
+
+}  // namespace platform
