@@ -2,9 +2,11 @@
 # Idle CPU of corvane_pc in the real clock: the program sits in terminal
 # mode on a quiet line, and we measure the processor time the corvane_pc
 # process itself uses over a window of wall time (utime + stime from
-# /proc/PID/stat). Two runs: headless (a key script that only waits) and
+# /proc/PID/stat). Four runs: headless (a key script that only waits) and
 # interactive (in a detached tmux session of 80x25, ended with the host
-# key). The goal is under 2% of one core for each.
+# key), each on COM1 and with /2 (the program on COM2 while COM1's command
+# has said something that nobody reads). The goal is under 1% of one core
+# for each.
 #
 #   bench/idle_cpu.sh [SECONDS]     default 10
 #
@@ -56,11 +58,15 @@ measure() {
   end_ms=$(now_ms)
   awk -v label="$label" -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" \
       -v ms="$((end_ms - start_ms))" \
-      'BEGIN { printf "%-12s idle CPU: %.2f%% of one core\n", label, 100 * t / hz / (ms / 1000) }'
+      'BEGIN { printf "%-16s idle CPU: %.2f%% of one core\n", label, 100 * t / hz / (ms / 1000) }'
 }
 
 window=$((seconds - 2))
 [ "$window" -ge 1 ] || window=1
+
+# A shell that has printed its prompt on COM1, unread while the program
+# works on COM2.
+unread_com1='exec:printf "an unread prompt $ "; exec sleep 3600'
 
 # Headless: the script waits, then the end of the script powers off.
 printf 'wait %s\n' "$seconds" > "$work/idle.keys"
@@ -69,9 +75,23 @@ headless_pid=$!
 measure headless "$headless_pid" "$window"
 wait "$headless_pid"
 
+"$program" --headless --keys="$work/idle.keys" --com1="$unread_com1" --com2=loop \
+  --drive=C:"$work" /2 &
+headless_pid=$!
+measure "headless /2" "$headless_pid" "$window"
+wait "$headless_pid"
+
 # Interactive: the real terminal code path, in a tmux pane of 80x25 (plus the status line).
-tmux new-session -d -s "$session" -x 80 -y 26 \
-  "cd '$work' && exec '$program' --com1=loop"
-pane_pid=$(tmux list-panes -t "$session" -F '#{pane_pid}')
-measure interactive "$pane_pid" "$window"
-tmux send-keys -t "$session" F12
+for run in COM1 /2; do
+  if [ "$run" = COM1 ]; then
+    command="exec '$program' --com1=loop"
+  else
+    command="exec '$program' --com1='$unread_com1' --com2=loop /2"
+  fi
+  tmux new-session -d -s "$session" -x 80 -y 26 "cd '$work' && $command"
+  pane_pid=$(tmux list-panes -t "$session" -F '#{pane_pid}')
+  measure "interactive $([ "$run" = /2 ] && echo /2)" "$pane_pid" "$window"
+  tmux send-keys -t "$session" F12
+  sleep 0.5
+  tmux kill-session -t "$session" 2>/dev/null || true
+done

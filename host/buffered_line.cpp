@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,14 +10,7 @@
 
 namespace host {
 
-BufferedLine::BufferedLine(bool paced) : paced_(paced) {
-  if (!paced_) always_ready_fd_ = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
-}
-
-BufferedLine::~BufferedLine() {
-  detach_fd();
-  if (always_ready_fd_ >= 0) close(always_ready_fd_);
-}
+BufferedLine::~BufferedLine() { detach_fd(); }
 
 void BufferedLine::attach_fd(int fd, bool connect_pending) {
   detach_fd();
@@ -90,24 +82,20 @@ void BufferedLine::flush() {
   }
 }
 
+// One read of what is waiting, once the bytes of the last one are all
+// taken. Bytes that decode to nothing (a protocol's own) leave the inbox
+// empty, and the descriptor is polled again.
 void BufferedLine::fill() {
   if (!inbox_.empty() || !connection_ready()) return;
-  uint8_t block[4096];
-  const size_t want = paced_ ? 1 : sizeof block;
-  // A protocol byte may decode to nothing; keep reading until a line byte
-  // comes or nothing is left.
-  while (inbox_.empty() && fd_ >= 0) {
-    const ssize_t n = ::read(fd_, block, want);
-    if (n > 0) {
-      decode(block, size_t(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return;
-    } else {
-      gone();  // end of file, or EIO from a pty whose command has exited
-      return;
-    }
+  uint8_t block[kReadBlock];
+  ssize_t n;
+  do {
+    n = ::read(fd_, block, sizeof block);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    decode(block, size_t(n));
+  } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    gone();  // end of file, or EIO from a pty whose command has exited
   }
 }
 
@@ -127,9 +115,6 @@ int BufferedLine::receive() {
   return byte;
 }
 
-int BufferedLine::poll_fd() const {
-  if (!inbox_.empty() && always_ready_fd_ >= 0) return always_ready_fd_;
-  return fd_;
-}
+int BufferedLine::poll_fd() const { return inbox_.empty() ? fd_ : -1; }
 
 }  // namespace host

@@ -5,11 +5,11 @@
 // the peer closed) the descriptor is closed and the line goes quiet:
 // receive() returns -1 and poll_fd() -1.
 //
-// Paced lines read one byte per receive call, so the descriptor's
-// readiness tells the truth about what is waiting (the kernel holds the
-// rest). Lines that pace themselves read in blocks and, while bytes of a
-// block are waiting, offer an always-ready descriptor so that an idle
-// machine does not sleep on them.
+// Input is read a block at a time, when the last block's bytes have all
+// been taken, and handed out one byte per receive() call as the UART takes
+// them at the line's pace. While bytes of a block are waiting, poll_fd()
+// offers no descriptor: there is nothing new to wake the machine for until
+// the UART asks for the next byte, which its own timer tells.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@ namespace host {
 
 class BufferedLine : public platform::LineEndpoint {
  public:
-  explicit BufferedLine(bool paced);
+  BufferedLine() = default;
   ~BufferedLine() override;
   BufferedLine(const BufferedLine&) = delete;
   BufferedLine& operator=(const BufferedLine&) = delete;
@@ -31,7 +31,6 @@ class BufferedLine : public platform::LineEndpoint {
   void send(uint8_t byte) override;
   int receive() override;
   int poll_fd() const override;
-  bool paces_itself() const override { return !paced_; }
 
   bool connected() const { return fd_ >= 0; }
 
@@ -57,17 +56,17 @@ class BufferedLine : public platform::LineEndpoint {
  private:
   // More than this waiting for a far end that does not read is dropped.
   static constexpr size_t kMaxQueued = 1 << 20;
+  // The most read from the descriptor at once.
+  static constexpr size_t kReadBlock = 4096;
 
   bool connection_ready();
   void flush();
   void fill();
   void gone();
 
-  bool paced_;
   int fd_ = -1;
   bool connect_pending_ = false;
   bool is_socket_ = false;
-  int always_ready_fd_ = -1;
   std::string outbox_;
   std::deque<uint8_t> inbox_;
 };

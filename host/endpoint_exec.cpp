@@ -100,7 +100,7 @@ void check_command_runnable(const std::string& command) {
 }
 
 ExecEndpoint::ExecEndpoint(ExecSettings settings)
-    : BufferedLine(settings.paced), settings_(std::move(settings)) {
+    : settings_(std::move(settings)) {
   check_command_runnable(settings_.command);
   if (!settings_.stderr_path.empty()) {
     stderr_fd_ = open(settings_.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

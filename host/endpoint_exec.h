@@ -19,7 +19,6 @@ namespace host {
 struct ExecSettings {
   std::string command;
   std::string stderr_path;  // empty: the command's stderr is the pty too
-  bool paced = true;
   // The pty in the modes of a login line (echo, line editing with BS as the
   // erase key, CR to NL in, NL to CR LF out, XON/XOFF, signal keys) rather
   // than raw: for an interactive shell, which expects a terminal line.

@@ -31,23 +31,22 @@ std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
   // exec-raw: hands every byte through unchanged, for commands that relay
   // the line without setting their terminal's modes (nc, socat).
   if (take_prefix(cable, "exec:", rest)) {
-    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, settings.paced, true});
+    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, true});
   }
   if (take_prefix(cable, "exec-raw:", rest)) {
-    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, settings.paced, false});
+    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, false});
   }
   if (take_prefix(cable, "tcp:", rest) || take_prefix(cable, "telnet:", rest)) {
     SocketSettings socket;
     split_host_port(rest, socket.host, socket.port);
     socket.telnet = cable.rfind("telnet:", 0) == 0;
-    socket.paced = settings.paced;
     return std::make_unique<SocketEndpoint>(socket);
   }
   if (take_prefix(cable, "tty:", rest)) {
     if (rest.empty()) throw HostError("tty: needs a device");
     return std::make_unique<TtyEndpoint>(rest);
   }
-  if (cable == "loop") return std::make_unique<LoopEndpoint>(settings.paced);
+  if (cable == "loop") return std::make_unique<LoopEndpoint>();
   throw HostError("'" + cable + "' is not a line (exec:CMD, exec-raw:CMD, tcp:HOST:PORT, telnet:HOST:PORT, tty:DEVICE, loop)");
 }
 

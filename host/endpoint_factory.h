@@ -10,7 +10,6 @@
 namespace host {
 
 struct EndpointSettings {
-  bool paced = true;        // received bytes held to the line's speed
   std::string stderr_path;  // exec: where the command's stderr goes
 };
 

@@ -10,14 +10,10 @@ namespace host {
 
 class LoopEndpoint : public platform::LineEndpoint {
  public:
-  explicit LoopEndpoint(bool paced = true) : paced_(paced) {}
-
   void send(uint8_t byte) override { looped_.push_back(byte); }
   int receive() override;
-  bool paces_itself() const override { return !paced_; }
 
  private:
-  bool paced_;
   std::deque<uint8_t> looped_;
 };
 

@@ -58,7 +58,7 @@ void split_host_port(const std::string& text, std::string& host, std::string& po
 }
 
 SocketEndpoint::SocketEndpoint(SocketSettings settings)
-    : BufferedLine(settings.paced), settings_(std::move(settings)) {
+    : settings_(std::move(settings)) {
   std::string error;
   if (!connect_now(true, &error)) {
     throw HostError("cannot connect to " + settings_.host + ":" + settings_.port + ": " + error);

@@ -15,7 +15,6 @@ struct SocketSettings {
   std::string host;
   std::string port;
   bool telnet = false;
-  bool paced = true;
 };
 
 // "HOST:PORT" or "[V6ADDR]:PORT"; HostError when malformed or when PORT is

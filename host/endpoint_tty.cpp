@@ -41,7 +41,7 @@ unsigned tty_speed_constant(uint32_t bits_per_second) {
   return best->constant;
 }
 
-TtyEndpoint::TtyEndpoint(const std::string& device) : BufferedLine(false), device_(device) {
+TtyEndpoint::TtyEndpoint(const std::string& device) : device_(device) {
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw HostError("cannot open " + device + ": " + std::strerror(errno));
   termios mode{};

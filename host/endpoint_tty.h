@@ -1,7 +1,6 @@
 // A real serial device (tty:/dev/ttyUSB0): raw 8N1 at the speed the program
 // programs (the nearest the device offers), DTR, RTS and break passed
 // through.
-// The device paces itself, so received bytes reach the UART as they come.
 #pragma once
 
 #include <cstdint>

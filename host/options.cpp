@@ -100,8 +100,6 @@ class Parser {
     } else if (name == "--memory") {
       needs_value();
       options_.memory_bytes = parse_memory(value);
-    } else if (name == "--pace") {
-      options_.paced = choose<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "--dos-without-ioctl") {
       no_value();
       options_.dos_without_aux_control = true;
@@ -212,7 +210,6 @@ const char* usage_text() {
       "  --com2=LINE          COM2's cable (default: none)\n"
       "  --com1-stderr=FILE   standard error of COM1's exec: command goes to FILE\n"
       "  --com2-stderr=FILE   the same for COM2\n"
-      "  --pace=on|off        off: received bytes are not held to the line speed\n"
       "\n"
       "Machine:\n"
       "  --drive=L:DIR[,SIZE] DOS drive L: is host directory DIR, at most SIZE bytes\n"

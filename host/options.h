@@ -22,7 +22,6 @@ struct HostOptions {
   std::vector<platform::DriveMapping> drives;  // C: is always among them
   platform::ClockMode clock = platform::ClockMode::real;
   std::optional<uint32_t> memory_bytes;  // nothing: the machine's default
-  bool paced = true;
   bool dos_without_aux_control = false;
   bool headless = false;
   std::string keys_file;

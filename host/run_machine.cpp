@@ -65,7 +65,7 @@ Lines open_lines(const host::HostOptions& options) {
     }
     try {
       lines.com[port] =
-          host::make_endpoint(cable, {options.paced, options.com_stderr[port]});
+          host::make_endpoint(cable, {options.com_stderr[port]});
     } catch (const host::HostError& error) {
       throw host::HostError(name + ": " + error.what());
     }

@@ -43,10 +43,22 @@ int MachineClock::advance_event_by_event(int64_t target_ns,
   return fired;
 }
 
+int MachineClock::catch_up_after_sleep(const std::function<void()>& between_events) {
+  if (advancing_) return 0;
+  const int64_t target_ns = std::min(host_ns_since_power_on(), scheduler_.next_deadline());
+  if (target_ns <= scheduler_.now_ns()) return 0;
+  return advance_event_by_event(target_ns, between_events);
+}
+
 int MachineClock::jump_to_next_event() {
   int64_t next = scheduler_.next_deadline();
   if (next == INT64_MAX) return 0;
   return scheduler_.advance_to(std::max(next, scheduler_.now_ns()));
+}
+
+bool MachineClock::next_event_within_reach() const {
+  const int64_t next = scheduler_.next_deadline();
+  return next != INT64_MAX && next - host_ns_since_power_on() <= kMostAheadOfHost_ns;
 }
 
 int64_t MachineClock::ns_until_next_event() const {

@@ -2,7 +2,11 @@
 //
 // real: the virtual clock is the host's monotonic clock since power-on;
 //   each platform call brings the scheduler up to it. An idle program is
-//   put to sleep (by the machine) until the next event.
+//   put to sleep (by the machine) until the next event, unless that event
+//   is due within kMostAheadOfHost_ns: then virtual time goes straight to
+//   it and runs that little ahead of the host's, which catches up before
+//   the clock moves again. A line delivering a character every few hundred
+//   microseconds then costs one sleep for several characters, not one each.
 // fast: each platform call costs kFastCallCost_ns of virtual time, so that
 //   a busy loop still sees time pass; an idle program jumps straight to the
 //   next event.
@@ -26,6 +30,8 @@ class MachineClock {
   // between the device events of the gap (a real CPU never stops), and its
   // small serial queue does not overflow.
   static constexpr int64_t kMostPerRealCall_ns = 100'000;
+  // Real clock: how far virtual time may run ahead of the host's.
+  static constexpr int64_t kMostAheadOfHost_ns = 2'000'000;
 
   explicit MachineClock(Scheduler& scheduler) : scheduler_(scheduler) {}
 
@@ -42,8 +48,16 @@ class MachineClock {
   int pass_call(const std::function<void()>& between_events);
   // Fast clock: straight to the next event. Returns the number fired.
   int jump_to_next_event();
+  // Real clock, after the machine slept for its next event: straight to the
+  // host's time, or to that event if the host is past it. Nothing was due
+  // in between, so no device event is crowded (what an oversleep passed
+  // over comes with later calls). Returns the number fired.
+  int catch_up_after_sleep(const std::function<void()>& between_events);
   // Real clock: how long the machine may sleep before the next event.
   int64_t ns_until_next_event() const;
+  // Real clock: whether the next event is due so soon that the machine
+  // takes it at once (jump_to_next_event) instead of sleeping for it.
+  bool next_event_within_reach() const;
 
  private:
   int64_t host_ns_since_power_on() const;

@@ -20,7 +20,6 @@ class DataLinesCable final : public LineEndpoint {
     if (far_end_) far_end_->set_speed(bits_per_second);
   }
   int poll_fd() const override { return far_end_ ? far_end_->poll_fd() : -1; }
-  bool paces_itself() const override { return far_end_ && far_end_->paces_itself(); }
 
  private:
   LineEndpoint* far_end_ = nullptr;

@@ -29,13 +29,10 @@ class LineEndpoint {
   virtual void set_speed(uint32_t /*bits_per_second*/) {}
 
   // A descriptor that becomes readable when the far end has something to
-  // say, so that an idle machine can sleep until then; -1 when none.
+  // say, so that an idle machine can sleep until then; -1 when none, and -1
+  // while bytes already read are waiting for receive() (the UART's own
+  // timing says when it takes the next, not the descriptor).
   virtual int poll_fd() const { return -1; }
-
-  // When true, the UART delivers received bytes as fast as the far end
-  // gives them instead of at 10 bit times each (a real serial device paces
-  // itself).
-  virtual bool paces_itself() const { return false; }
 };
 
 }  // namespace platform

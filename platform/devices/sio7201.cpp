@@ -89,8 +89,6 @@ void SioChannel::reset() {
   shift_cut_by_break_ = false;
   tx_pending_ = false;
   fifo_.clear();
-  receiving_ = false;
-  receive_shift_ = 0;
   overrun_ = false;
   first_char_armed_ = true;
   transmit_pace_ = CharacterPace{};
@@ -225,30 +223,25 @@ void SioChannel::poll_line() {
   controller_.update_irq();
 }
 
+bool SioChannel::ready_to_receive() const {
+  return endpoint_ && !receive_timer_.armed() && clock_hz_ > 0;
+}
+
 // Takes the far end's next byte when the receiver is free. While the
-// receiver is off, what comes down the line is lost. A byte from an
-// endpoint that paces itself lands at once and the receiver then rests
-// for the character's time; any other byte is shifted in over that time.
+// receiver is off, what comes down the line is lost. The byte has already
+// crossed the wire on its way to the endpoint, so it lands at once; the
+// receiver then rests for the character's time, so that consecutive bytes
+// are never closer than the line allows.
 void SioChannel::start_receive() {
-  if (!endpoint_ || receive_timer_.armed() || clock_hz_ <= 0) return;
+  if (!ready_to_receive()) return;
   const int byte = endpoint_->receive();
   if (byte < 0) return;
   if (!(wr_[3] & kWr3ReceiverEnable)) return;
-  const int64_t end_ns = next_character_end(receive_pace_);
-  if (endpoint_->paces_itself()) {
-    land(uint8_t(byte));
-  } else {
-    receiving_ = true;
-    receive_shift_ = uint8_t(byte);
-  }
-  receive_timer_.arm(end_ns);
+  land(uint8_t(byte));
+  receive_timer_.arm(next_character_end(receive_pace_));
 }
 
 void SioChannel::finish_receive() {
-  if (receiving_) {
-    receiving_ = false;
-    land(receive_shift_);
-  }
   start_receive();
   controller_.update_irq();
 }

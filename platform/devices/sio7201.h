@@ -59,6 +59,10 @@ class SioChannel {
   void set_clock(int64_t input_hz, uint32_t divide_by);
   // Takes the next byte from the far end when the receiver is free.
   void poll_line();
+  // Whether poll_line() would ask the endpoint for a byte now: a receiver
+  // still resting after the last byte takes none until its character time
+  // is over (and calls the endpoint itself then).
+  bool ready_to_receive() const;
 
   // Observation, for tests and the machine.
   uint8_t write_register(int number) const { return wr_[number & 7]; }
@@ -116,11 +120,9 @@ class SioChannel {
   uint8_t shift_ = 0;
   bool shift_cut_by_break_ = false;
   bool tx_pending_ = false;  // the buffer became empty
-  // Receiver: line -> (one character time) -> three-character FIFO.
+  // Receiver: line -> three-character FIFO, then one character time of rest.
   static constexpr size_t kFifoDepth = 3;
   std::deque<uint8_t> fifo_;
-  bool receiving_ = false;
-  uint8_t receive_shift_ = 0;
   bool overrun_ = false;
   bool first_char_armed_ = true;  // receive interrupt on the first character only
   // In half periods of the input clock.

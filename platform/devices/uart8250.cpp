@@ -81,8 +81,6 @@ void Uart8250::reset() {
   shift_full_ = false;
   shift_cut_by_break_ = false;
   holding_empty_pending_ = false;
-  receiving_ = false;
-  receive_shift_ = 0;
   transmit_pace_ = CharacterPace{};
   receive_pace_ = CharacterPace{};
   overruns_ = 0;
@@ -184,7 +182,10 @@ void Uart8250::write_line_control(uint8_t value) {
   const bool latch_closing = (lcr_ & kLcrDlab) && !(value & kLcrDlab);
   lcr_ = value;
   update_outputs();
-  if (latch_closing) report_speed();
+  if (latch_closing) {
+    report_speed();
+    retime_receiver();
+  }
 }
 
 void Uart8250::write_modem_control(uint8_t value) {
@@ -240,30 +241,34 @@ void Uart8250::poll_line() {
   update_irq();
 }
 
-// Takes the far end's next byte when the receiver is free. A byte from an
-// endpoint that paces itself lands at once and the receiver then rests for
-// the character's time; any other byte is shifted in over that time.
+bool Uart8250::ready_to_receive() const { return endpoint_ && !loop() && !receive_timer_.armed(); }
+
+// Takes the far end's next byte when the receiver is free. The byte has
+// already crossed the wire on its way to the endpoint, so it lands in the
+// receive buffer at once; the receiver then stays busy for the character's
+// time, so that consecutive bytes are never closer than the line allows.
 void Uart8250::start_receive() {
-  if (!endpoint_ || loop() || receive_timer_.armed()) return;
+  if (!ready_to_receive()) return;
   const int byte = endpoint_->receive();
   if (byte < 0) return;
-  const int64_t end_ns = next_character_end(receive_pace_);
-  if (endpoint_->paces_itself()) {
-    land(uint8_t(byte));
-  } else {
-    receiving_ = true;
-    receive_shift_ = uint8_t(byte);
-  }
-  receive_timer_.arm(end_ns);
+  land(uint8_t(byte));
+  receive_timer_.arm(next_character_end(receive_pace_));
 }
 
 void Uart8250::finish_receive() {
-  if (receiving_) {
-    receiving_ = false;
-    land(receive_shift_);
-  }
   start_receive();
   update_irq();
+}
+
+// The receiver's timing follows the baud clock: at a new rate, the rest
+// after the last character lasts at most a character time of that rate.
+void Uart8250::retime_receiver() {
+  if (!receive_timer_.armed()) return;
+  CharacterPace at_new_rate = receive_pace_;
+  const int64_t end_ns = next_character_end(at_new_rate);
+  if (end_ns >= receive_timer_.deadline_ns()) return;
+  receive_pace_ = at_new_rate;
+  receive_timer_.arm(end_ns);
 }
 
 // A complete character reaches the receive buffer; one still unread there

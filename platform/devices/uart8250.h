@@ -12,10 +12,10 @@
 // latch (clears line control bit 7) after changing it, so that the two byte
 // writes of a new divisor reach it as one speed; a divisor of 0 is never
 // reported. A character that is on the wire at any moment while break is on
-// is not delivered. An endpoint that paces itself hands over bytes that have
-// already spent their character time on a real wire: each lands in the
-// receive buffer at once, and the receiver then stays busy for one character
-// time, so a burst from the host comes in no faster than the programmed rate.
+// is not delivered. A byte from the endpoint has already crossed the wire: it
+// lands in the receive buffer at once, and the receiver then stays busy for
+// one character time, so a burst from the host comes in no faster than the
+// programmed rate.
 //
 // Loop-back (modem control bit 4) turns finished characters back into the
 // receiver and the modem control outputs into the modem status inputs, and
@@ -59,6 +59,10 @@ class Uart8250 {
   // Takes the next byte from the far end when the receiver is idle. The
   // machine calls this whenever the host may have new input.
   void poll_line();
+  // Whether poll_line() would ask the endpoint for a byte now: a receiver
+  // still resting after the last byte takes none until its character time
+  // is over (and calls the endpoint itself then).
+  bool ready_to_receive() const;
 
   // Observation, for tests and the host side.
   uint16_t divisor() const;
@@ -89,9 +93,10 @@ class Uart8250 {
   void load_shift_register();
   void finish_transmit();
 
-  // Receiver: endpoint -> (one character time) -> receive buffer.
+  // Receiver: endpoint -> receive buffer, then one character time of rest.
   void start_receive();
   void finish_receive();
+  void retime_receiver();
   void land(uint8_t byte);
 
   bool loop() const { return (mcr_ & 0x10) != 0; }
@@ -129,8 +134,6 @@ class Uart8250 {
   bool shift_full_ = false;
   bool shift_cut_by_break_ = false;
   bool holding_empty_pending_ = false;  // the THR-empty interrupt condition
-  bool receiving_ = false;              // a byte is being shifted in
-  uint8_t receive_shift_ = 0;
   // In half periods of the 115,200 Hz clock (halves make 1.5 stop bits
   // exact).
   CharacterPace transmit_pace_;

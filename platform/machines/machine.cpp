@@ -85,7 +85,12 @@ struct Machine::Core final : CpuBus {
   std::chrono::system_clock::time_point wall_clock_at_power_on{};
   CRuntime runtime;
   std::vector<PortRange> ports;
-  std::vector<std::function<void()>> line_polls;
+  struct SerialLine {
+    int port;
+    std::function<void()> poll;
+    std::function<bool()> takes_input;
+  };
+  std::vector<SerialLine> lines;
   Timer host_service_timer{scheduler, [this] { service_host(); }};
   // One-shot actions of at()/after(), in time order (equal times in the
   // order they were scheduled), run by one timer armed at the earliest.
@@ -140,18 +145,23 @@ bool Machine::Core::pass_time() {
 }
 
 void Machine::Core::idle() {
-  if (clock.mode() == ClockMode::fast) {
+  if (clock.mode() == ClockMode::fast || clock.next_event_within_reach()) {
     clock.jump_to_next_event();
-  } else {
-    sleep_until_next_event();
-    // A program that waits with interrupts disabled (polling a device)
-    // must still see time pass, though its calls take none.
-    clock.pass_call([this] { cpu.deliver_interrupts(); });
+    return;
   }
+  sleep_until_next_event();
+  // The clock comes up to the host's time before the lines are asked for
+  // input, so that a byte that came during the sleep lands now and not at
+  // the time the sleep began (its character time would then be over within
+  // a call or two). A program that waits with interrupts disabled (polling
+  // a device) sees time pass this way too, though its calls take none.
+  clock.catch_up_after_sleep([this] { cpu.deliver_interrupts(); });
+  poll_lines();
 }
 
 // The real clock's idle: the process sleeps in poll() on the host's and the
-// lines' descriptors until the next event is due or input arrives.
+// lines' descriptors until the next event is due (a UART's next character
+// time among them) or input arrives.
 void Machine::Core::sleep_until_next_event() {
   int64_t timeout_ns = std::min(clock.ns_until_next_event(), kLongestSleep_ns);
   std::vector<int> fds = line_descriptors();
@@ -160,10 +170,9 @@ void Machine::Core::sleep_until_next_event() {
   } else {
     std::vector<pollfd> polled;
     for (int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
-    int timeout_ms = int((timeout_ns + 999'999) / 1'000'000);
-    ::poll(polled.data(), polled.size(), timeout_ms);
+    timespec timeout{time_t(timeout_ns / 1'000'000'000), long(timeout_ns % 1'000'000'000)};
+    ::ppoll(polled.data(), polled.size(), &timeout, nullptr);
   }
-  poll_lines();
 }
 
 void Machine::Core::service_host() {
@@ -176,13 +185,16 @@ void Machine::Core::service_host() {
 }
 
 void Machine::Core::poll_lines() {
-  for (const std::function<void()>& poll : line_polls) poll();
+  for (const SerialLine& line : lines) line.poll();
 }
 
+// The descriptors worth waking for: those of cables whose device would take
+// a byte now.
 std::vector<int> Machine::Core::line_descriptors() const {
   std::vector<int> fds;
-  for (LineEndpoint* endpoint : config.com) {
-    if (endpoint && endpoint->poll_fd() >= 0) fds.push_back(endpoint->poll_fd());
+  for (const SerialLine& line : lines) {
+    LineEndpoint* endpoint = config.com[line.port];
+    if (endpoint && line.takes_input() && endpoint->poll_fd() >= 0) fds.push_back(endpoint->poll_fd());
   }
   return fds;
 }
@@ -303,7 +315,9 @@ void Machine::add_port_range(uint16_t base, uint16_t count, std::function<uint8_
   core_->ports.push_back(PortRange{base, count, std::move(read), std::move(write)});
 }
 
-void Machine::add_line_poll(std::function<void()> poll) { core_->line_polls.push_back(std::move(poll)); }
+void Machine::add_serial_line(int port, std::function<void()> poll, std::function<bool()> takes_input) {
+  core_->lines.push_back({port, std::move(poll), std::move(takes_input)});
+}
 
 void Machine::install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine) {
   core_->cpu.set_vector(vector, core_->cpu.add_firmware_routine(std::move(routine)));

@@ -125,9 +125,13 @@ class Machine {
   void add_memory_range(uint32_t base, uint32_t count, std::function<uint8_t(uint32_t)> read,
                         std::function<void(uint32_t, uint8_t)> write);
 
-  // Serial devices that take their input from a cable when the host has
-  // looked at it (the real clock's wake-ups, the host's turns).
-  void add_line_poll(std::function<void()> poll);
+  // A serial device on the cable of config().com[port]. `poll` lets it take
+  // input from the cable when the host has looked at it (the real clock's
+  // wake-ups, the host's turns); `takes_input` says whether it would take a
+  // byte now, so that an idle machine wakes for the cable's descriptor only
+  // then (a receiver still busy with its last character asks the cable
+  // itself when it is done).
+  void add_serial_line(int port, std::function<void()> poll, std::function<bool()> takes_input);
 
   // Points `vector` at a new firmware routine. A routine that changes what
   // the program can see says so with cpu().mark_work(); one that does not

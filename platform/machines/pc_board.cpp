@@ -29,7 +29,8 @@ PcBoard::PcBoard(Machine& machine)
   for (int i = 0; i < 2; ++i) {
     machine.map_ports(kUartPort[i], kUartPortCount, *uarts[i]);
     uarts[i]->irq = [this, i](bool high) { pic.set_line(kUartLine[i], high); };
-    machine.add_line_poll([this, i] { uarts[i]->poll_line(); });
+    machine.add_serial_line(
+        i, [this, i] { uarts[i]->poll_line(); }, [this, i] { return uarts[i]->ready_to_receive(); });
   }
 }
 

@@ -77,7 +77,11 @@ RainbowMachine::RainbowMachine(MachineConfig config)
   parts_->sio.irq = [this](bool high) {
     if (high) parts_->aux.service();
   };
-  for (int i = 0; i < 2; ++i) add_line_poll([this, i] { parts_->sio.channel(i).poll_line(); });
+  for (int i = 0; i < 2; ++i) {
+    add_serial_line(
+        i, [this, i] { parts_->sio.channel(i).poll_line(); },
+        [this, i] { return parts_->sio.channel(i).ready_to_receive(); });
+  }
   dos().set_console_output([this](std::string_view text) {
     for (char c : text) parts_->console.write(uint8_t(c));
   });

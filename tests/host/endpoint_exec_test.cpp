@@ -14,18 +14,15 @@ namespace {
 using host_test::eventually;
 using host_test::read_file;
 using host_test::read_until;
+using host_test::read_until_gone;
 using host_test::read_until_contains;
 
 void send_text(platform::LineEndpoint& line, const std::string& text) {
   for (char c : text) line.send(uint8_t(c));
 }
 
-ExecSettings settings(std::string command, std::string stderr_path = "", bool paced = true) {
-  return ExecSettings{std::move(command), std::move(stderr_path), paced};
-}
-
-bool quiet_for_good(platform::LineEndpoint& line, std::string& got) {
-  return read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; });
+ExecSettings settings(std::string command, std::string stderr_path = "") {
+  return ExecSettings{std::move(command), std::move(stderr_path)};
 }
 
 TEST(ExecEndpoint, CatEchoesEveryByte) {
@@ -42,7 +39,7 @@ TEST(ExecEndpoint, CatEchoesEveryByte) {
 TEST(ExecEndpoint, OutputThenQuietWhenTheCommandExits) {
   ExecEndpoint line(settings("printf 'hello\\n'"));
   std::string got;
-  EXPECT_TRUE(quiet_for_good(line, got));
+  EXPECT_TRUE(read_until_gone(line, got));
   EXPECT_EQ(got, "hello\n");
   EXPECT_EQ(line.receive(), -1);
   line.send('x');  // nobody there: lost, no crash
@@ -52,12 +49,12 @@ TEST(ExecEndpoint, OutputThenQuietWhenTheCommandExits) {
 TEST(ExecEndpoint, TheCommandSeesAVt102Of25By80) {
   ExecEndpoint line(settings("echo \"$TERM $LINES $COLUMNS\"; stty size"));
   std::string got;
-  EXPECT_TRUE(quiet_for_good(line, got));
+  EXPECT_TRUE(read_until_gone(line, got));
   EXPECT_EQ(got, "vt102 25 80\n25 80\n");
 }
 
 TEST(ExecEndpoint, ALoginLineEchoesAndEditsLikeAHostsTerminalPort) {
-  ExecEndpoint line(ExecSettings{"read answer; echo \"[$answer]\"", "", true, true});
+  ExecEndpoint line(ExecSettings{"read answer; echo \"[$answer]\"", "", true});
   send_text(line, "nx\bo\r");  // BS erases the x; CR ends the line
   std::string got;
   EXPECT_TRUE(read_until_contains(line, got, "[no]\r\n")) << got;
@@ -69,7 +66,7 @@ TEST(ExecEndpoint, StderrGoesToItsFile) {
   const std::string path = dir.file("status.txt");
   ExecEndpoint line(settings("echo out; echo status >&2", path));
   std::string got;
-  EXPECT_TRUE(quiet_for_good(line, got));
+  EXPECT_TRUE(read_until_gone(line, got));
   EXPECT_EQ(got, "out\n");
   EXPECT_EQ(read_file(path), "status\n");
 }
@@ -103,7 +100,7 @@ TEST(ExecEndpoint, ACommandThatEndedBeforeTheLineOpenedIsNotRunAgain) {
   const std::string starts = dir.file("starts");
   ExecEndpoint line(settings("echo start >> " + starts));
   std::string got;
-  ASSERT_TRUE(quiet_for_good(line, got));
+  ASSERT_TRUE(read_until_gone(line, got));
   line.set_dtr(true);
   EXPECT_EQ(line.poll_fd(), -1);
   EXPECT_EQ(read_file(starts), "start\n");
@@ -135,23 +132,27 @@ TEST(ExecEndpoint, ShellSyntaxIsLeftToTheShell) {
   }
 }
 
-TEST(ExecEndpoint, AnIdleMachineNeverSleepsOnBytesTheLineHolds) {
-  for (bool paced : {true, false}) {
-    ExecEndpoint line(settings("printf abcdef; exec sleep 30", "", paced));
-    EXPECT_EQ(line.paces_itself(), !paced);
-    std::string got;
-    ASSERT_TRUE(read_until(line, got, [](const std::string& s) { return !s.empty(); }));
-    // Whether the rest waits in the kernel or in the endpoint, its
-    // descriptor must say so.
-    while (got.size() < 6) {
+// What one read brought is handed out byte by byte without the descriptor:
+// while the line holds bytes it offers none to poll (the UART's timer says
+// when the next is taken), and each receive() then has a byte at once.
+TEST(ExecEndpoint, BytesTheLineHoldsComeWithoutItsDescriptor) {
+  ExecEndpoint line(settings("printf abcdef; exec sleep 30"));
+  std::string got;
+  ASSERT_TRUE(read_until(line, got, [](const std::string& s) { return !s.empty(); }));
+  bool held_some = false;
+  while (got.size() < 6) {
+    if (line.poll_fd() >= 0) {
       pollfd p{line.poll_fd(), POLLIN, 0};
-      ASSERT_EQ(poll(&p, 1, 0), 1) << "paced " << paced << " after " << got;
-      const int byte = line.receive();
-      ASSERT_GE(byte, 0);
-      got += char(byte);
+      ASSERT_EQ(poll(&p, 1, 10'000), 1) << "after " << got;
+    } else {
+      held_some = true;
     }
-    EXPECT_EQ(got, "abcdef");
+    const int byte = line.receive();
+    ASSERT_GE(byte, 0) << "after " << got;
+    got += char(byte);
   }
+  EXPECT_EQ(got, "abcdef");
+  EXPECT_TRUE(held_some) << "one write of six bytes came in one read";
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ namespace {
 // pty already holds more of it; XON lets the rest through, nothing lost. On
 // a raw line XOFF is just a byte for the command.
 TEST(ExecEndpoint, XoffHoldsALoginLineUntilXon) {
-  ExecEndpoint line(ExecSettings{"seq 1 3000", "", true, true});
+  ExecEndpoint line(ExecSettings{"seq 1 3000", "", true});
   line.set_dtr(true);
   std::string got;
   ASSERT_TRUE(host_test::read_until_contains(line, got, "10\r\n"));

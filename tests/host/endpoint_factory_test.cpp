@@ -15,14 +15,11 @@ namespace host {
 namespace {
 
 TEST(LoopEndpoint, WhatIsSentComesBack) {
-  for (bool paced : {true, false}) {
-    auto line = make_endpoint("loop", {paced, ""});
-    EXPECT_EQ(line->paces_itself(), !paced);
-    EXPECT_EQ(line->receive(), -1);
-    for (int b : {0x41, 0x00, 0xFF, 0x0D}) line->send(uint8_t(b));
-    for (int b : {0x41, 0x00, 0xFF, 0x0D}) EXPECT_EQ(line->receive(), b);
-    EXPECT_EQ(line->receive(), -1);
-  }
+  auto line = make_endpoint("loop", {""});
+  EXPECT_EQ(line->receive(), -1);
+  for (int b : {0x41, 0x00, 0xFF, 0x0D}) line->send(uint8_t(b));
+  for (int b : {0x41, 0x00, 0xFF, 0x0D}) EXPECT_EQ(line->receive(), b);
+  EXPECT_EQ(line->receive(), -1);
 }
 
 TEST(EndpointFactory, SpecsThatAreNoLine) {
@@ -42,15 +39,15 @@ TEST(EndpointFactory, SpecsThatAreNoLine) {
           << cable << ": " << error.what();
     }
   }
-  EXPECT_THROW(make_endpoint("loop", {true, "/tmp/err.txt"}), HostError)
+  EXPECT_THROW(make_endpoint("loop", {"/tmp/err.txt"}), HostError)
       << "a stderr file is only for commands";
 }
 
 TEST(EndpointFactory, ExecWithItsStderrFile) {
   host_test::TempDir dir;
-  auto line = make_endpoint("exec:echo oops >&2", {true, dir.file("err")});
+  auto line = make_endpoint("exec:echo oops >&2", {dir.file("err")});
   std::string got;
-  EXPECT_TRUE(host_test::read_until(*line, got, [&](const std::string&) { return line->poll_fd() < 0; }));
+  EXPECT_TRUE(host_test::read_until_gone(*line, got));
   EXPECT_EQ(host_test::read_file(dir.file("err")), "oops\n");
 }
 
@@ -82,7 +79,7 @@ TEST(EndpointFactory, ExecIsALoginLineAndExecRawIsRaw) {
       {"exec-raw:cat", "a\r", "a\r"},      // no echo, no translation
   };
   for (const Case& c : cases) {
-    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {true, ""});
+    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {""});
     line->set_dtr(true);
     for (const char* p = c.sent; *p; ++p) line->send(uint8_t(*p));
     std::string got;

@@ -15,6 +15,7 @@ namespace {
 
 using host_test::LoopbackServer;
 using host_test::read_until;
+using host_test::read_until_gone;
 using namespace telnet;
 
 std::string bytes(std::initializer_list<int> list) {
@@ -32,7 +33,7 @@ std::string every_byte() {
 bool has_size(const std::string& s, size_t n) { return s.size() >= n; }
 
 SocketSettings at(const LoopbackServer& server, bool telnet) {
-  return SocketSettings{"127.0.0.1", std::to_string(server.port()), telnet, true};
+  return SocketSettings{"127.0.0.1", std::to_string(server.port()), telnet};
 }
 
 void send_text(platform::LineEndpoint& line, const std::string& text) {
@@ -59,7 +60,7 @@ TEST(TcpEndpoint, APeerThatClosesLeavesTheLineQuiet) {
   server.say("bye");
   server.drop();
   std::string got;
-  EXPECT_TRUE(read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; }));
+  EXPECT_TRUE(read_until_gone(line, got));
   EXPECT_EQ(got, "bye");
   line.send('x');
   EXPECT_EQ(line.receive(), -1);
@@ -96,7 +97,7 @@ TEST(TcpEndpoint, AFailedReconnectLeavesTheLineSilent) {
   server.stop_listening();
   line.set_dtr(true);
   std::string got;
-  EXPECT_TRUE(read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; }));
+  EXPECT_TRUE(read_until_gone(line, got));
   EXPECT_EQ(got, "");
   line.send('x');
   EXPECT_EQ(line.receive(), -1);

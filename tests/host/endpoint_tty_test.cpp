@@ -63,7 +63,6 @@ class PtyDevice {
 TEST(TtyEndpoint, RawBytesBothWays) {
   PtyDevice device;
   TtyEndpoint line(device.name());
-  EXPECT_TRUE(line.paces_itself());
   const termios mode = device.slave_mode();
   EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(mode.c_oflag & OPOST, 0u);

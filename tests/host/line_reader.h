@@ -38,6 +38,27 @@ inline bool read_until(platform::LineEndpoint& line, std::string& got,
   return true;
 }
 
+// Reads what `line` delivers until it is quiet for good: no byte waiting
+// and no descriptor left to wait on (the far end went away).
+inline bool read_until_gone(platform::LineEndpoint& line, std::string& got,
+                            std::chrono::milliseconds patience = kPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const int byte = line.receive();
+    if (byte >= 0) {
+      got += char(byte);
+      continue;
+    }
+    const int fd = line.poll_fd();
+    if (fd < 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, int(std::min<long>(left.count(), 20)));
+  }
+}
+
 inline bool read_until_contains(platform::LineEndpoint& line, std::string& got,
                                 const std::string& wanted,
                                 std::chrono::milliseconds patience = kPatience) {

@@ -31,7 +31,6 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.drives[0].size_bytes, 0u);
   EXPECT_EQ(o.clock, ClockMode::real);
   EXPECT_FALSE(o.memory_bytes.has_value());
-  EXPECT_TRUE(o.paced);
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.host_key, HostKey::F12);
   EXPECT_EQ(o.command_tail, "");
@@ -87,8 +86,6 @@ TEST(Options, GoodCommandLines) {
        [](const HostOptions& o) { EXPECT_EQ(o.drives[1].size_bytes, 0u); }},
       {{"--memory=4000"}, [](const HostOptions& o) { EXPECT_EQ(o.memory_bytes, 4000u); }},
       {{"--memory=64K"}, [](const HostOptions& o) { EXPECT_EQ(o.memory_bytes, 65536u); }},
-      {{"--pace=off"}, [](const HostOptions& o) { EXPECT_FALSE(o.paced); }},
-      {{"--pace=on"}, [](const HostOptions& o) { EXPECT_TRUE(o.paced); }},
       {{"--headless", "--keys=k.txt", "--dump=out.txt"},
        [](const HostOptions& o) {
          EXPECT_TRUE(o.headless);
@@ -126,7 +123,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--com1="}, "--com1 needs a value"},
       {{"--clock=slow"}, "--clock wants real|fast"},
       {{"--clock"}, "--clock wants real|fast"},
-      {{"--pace=maybe"}, "--pace wants on|off"},
+      {{"--pace=off"}, "unknown option --pace"},
       {{"--host-key=F1"}, "--host-key wants F11|F12"},
       {{"--memory=lots"}, "--memory"},
       {{"--memory=0"}, "--memory"},
@@ -150,7 +147,6 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--com1-stderr=a", "--com1-stderr=b"}, "--com1-stderr given twice"},
       {{"--clock=fast", "--clock=real"}, "--clock given twice"},
       {{"--memory=4K", "--memory=8K"}, "--memory given twice"},
-      {{"--pace=on", "--pace=off"}, "--pace given twice"},
       {{"--host-key=F11", "--host-key=F12"}, "--host-key given twice"},
       {{"--headless", "--headless", "--keys=k"}, "--headless given twice"},
       {{"--keys=a", "--keys=b", "--headless"}, "--keys given twice"},
@@ -182,10 +178,12 @@ TEST(Options, Sizes) {
 TEST(Options, UsageNamesEveryOption) {
   const std::string usage = usage_text();
   for (const char* option : {"--com1=", "--com2=", "--com1-stderr=", "--com2-stderr=", "--drive=",
-                             "--clock=", "--memory=", "--pace=", "--headless", "--keys=",
+                             "--clock=", "--memory=", "--headless", "--keys=",
                              "--dump=", "--host-key=", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  // Received bytes always keep to the line speed: there is no option for it.
+  EXPECT_EQ(usage.find("--pace"), std::string::npos);
 }
 
 TEST(Options, VersionNamesTheBuildTheProductAndItsVersion) {

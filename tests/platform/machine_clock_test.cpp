@@ -42,14 +42,18 @@ struct Waited {
   uint8_t status = 0;
 } waited;
 
-// Polls the UART with interrupts disabled until the byte from the far end
-// has arrived: the machine idles there, and time passes for it.
+// Polls the UART with interrupts disabled until a byte from the far end
+// has arrived, twice: the machine idles there, and time passes for it
+// until the second byte lands, a character time after the first.
 int polling_program(int, char**) {
   cpu::cli();
   cpu::outb(0x3FB, 0x83);  // divisor 12: 9600 bit/s
   cpu::outb(0x3F8, 12);
   cpu::outb(0x3F9, 0);
   cpu::outb(0x3FB, 0x03);
+  while (!(cpu::inb(0x3FD) & 0x01)) {
+  }
+  cpu::inb(0x3F8);
   const int64_t from = running->now_ns();
   while (!((waited.status = cpu::inb(0x3FD)) & 0x01)) {
   }
@@ -57,13 +61,13 @@ int polling_program(int, char**) {
   return 0;
 }
 
-class OneByteFarEnd : public LineEndpoint {
+class TwoByteFarEnd : public LineEndpoint {
  public:
   void send(uint8_t) override {}
-  int receive() override { return sent_ ? -1 : (sent_ = true, 'x'); }
+  int receive() override { return sent_ < 2 ? "xy"[sent_++] : -1; }
 
  private:
-  bool sent_ = false;
+  int sent_ = 0;
 };
 
 TEST(MachineClock, CallsWithInterruptsOffTakeNoTime) {
@@ -79,7 +83,7 @@ TEST(MachineClock, CallsWithInterruptsOffTakeNoTime) {
 
 TEST(MachineClock, AProgramPollingWithInterruptsOffStillSeesTimePass) {
   for (ClockMode mode : {ClockMode::fast, ClockMode::real}) {
-    OneByteFarEnd far_end;
+    TwoByteFarEnd far_end;
     MachineConfig config;
     config.clock = mode;
     config.com[0] = &far_end;
@@ -90,7 +94,9 @@ TEST(MachineClock, AProgramPollingWithInterruptsOffStillSeesTimePass) {
     ASSERT_EQ(machine.run(polling_program), 0);
     running = nullptr;
     EXPECT_EQ(waited.status & 0x01, 0x01);
-    EXPECT_GE(waited.ns, 1'000'000) << "a character takes about 1 ms at 9600 bit/s";
+    // A character takes 1.04 ms at 9600 bit/s; the first may have been seen
+    // a little after it landed, as the clock caught up with the host.
+    EXPECT_GE(waited.ns, 800'000);
   }
 }
 

@@ -34,7 +34,6 @@ struct RecordingEndpoint : LineEndpoint {
     sent_before_break.push_back(sent.size());
   }
   void set_speed(uint32_t bps) override { speeds.push_back(bps); }
-  bool paces_itself() const override { return paced; }
 
   std::string sent_text() const {
     std::string text;
@@ -48,7 +47,6 @@ struct RecordingEndpoint : LineEndpoint {
   std::vector<std::string> events;
   std::vector<uint32_t> speeds;
   std::vector<size_t> sent_before_break;
-  bool paced = false;
 };
 
 }  // namespace platform

@@ -264,8 +264,9 @@ TEST_F(Uart8250Test, Out2GatesTheInterruptOutput) {
   EXPECT_FALSE(irq_high());
 }
 
-// The far end's bytes come in one character time each; one not read before
-// the next completes is lost and counted.
+// A byte from the far end has crossed the wire already: the first lands at
+// once and each next one a character time after the last; one not read
+// before the next lands is lost and counted.
 TEST_F(Uart8250Test, ReceiverTimingAndOverrun) {
   struct Case {
     const char* name;
@@ -282,10 +283,12 @@ TEST_F(Uart8250Test, ReceiverTimingAndOverrun) {
     line.to_say = {'A', 'B', 'C'};
     uart.poll_line();
     std::string reads;
-    for (int k = 1; k <= 3; ++k) {
-      scheduler.advance_to(run_end_ns(k, 20, 384) - 1);
-      EXPECT_EQ(uart.read(kLsr) & kDr, (k > 1 && !c.read_each) ? kDr : 0) << k;
-      scheduler.advance_to(run_end_ns(k, 20, 384));
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0) {
+        scheduler.advance_to(run_end_ns(k, 20, 384) - 1);
+        EXPECT_EQ(uart.read(kLsr) & kDr, c.read_each ? 0 : kDr) << k;
+        scheduler.advance_to(run_end_ns(k, 20, 384));
+      }
       if (c.read_each) {
         ASSERT_EQ(uart.read(kLsr), kDr | kThre | kTemt) << k;
         reads.push_back(char(uart.read(kData)));
@@ -308,8 +311,6 @@ TEST_F(Uart8250Test, ReceiveRaisesReceivedDataUntilTheBufferIsRead) {
   uart.write(kIer, 0x01);
   line.to_say = {'x'};
   uart.poll_line();
-  EXPECT_FALSE(irq_high()) << "still shifting in";
-  run_for(run_end_ns(1, 20, 12));
   EXPECT_TRUE(irq_high());
   EXPECT_EQ(uart.read(kIir), 0x04);
   EXPECT_TRUE(irq_high()) << "identification does not acknowledge received data";
@@ -317,18 +318,54 @@ TEST_F(Uart8250Test, ReceiveRaisesReceivedDataUntilTheBufferIsRead) {
   EXPECT_FALSE(irq_high());
 }
 
-TEST_F(Uart8250Test, SelfPacingEndpointLandsAtOnceThenRestsOneCharacterTime) {
-  line.paced = true;
+// The first byte after a quiet spell lands the moment the endpoint has it;
+// the next one, already waiting, a character time later, however often the
+// machine polls the line in between; and the receiver says when it would
+// take a byte, so that the machine need not wake for one before.
+TEST_F(Uart8250Test, FirstByteLandsAtOnceAndTheNextOneCharacterTimeLater) {
   set_divisor(12);
-  line.to_say = {'1', '2'};
   scheduler.advance_to(500);
+  EXPECT_TRUE(uart.ready_to_receive());
+  uart.poll_line();
+  EXPECT_TRUE(uart.ready_to_receive()) << "nothing came: the receiver stays free";
+  line.to_say = {'1', '2'};
   uart.poll_line();
   EXPECT_EQ(uart.read(kLsr) & kDr, kDr);
   EXPECT_EQ(uart.read(kData), '1');
-  uart.poll_line();
-  EXPECT_EQ(uart.read(kLsr) & kDr, 0) << "the receiver rests for the character's time";
+  EXPECT_FALSE(uart.ready_to_receive());
+  for (int64_t t = 600; t < 500 + run_end_ns(1, 20, 12); t += 100'000) {
+    scheduler.advance_to(t);
+    uart.poll_line();
+    ASSERT_EQ(uart.read(kLsr) & kDr, 0) << "at " << t << ": the receiver rests for the character's time";
+  }
   scheduler.advance_to(500 + run_end_ns(1, 20, 12));
+  EXPECT_EQ(uart.read(kLsr) & kDr, kDr);
   EXPECT_EQ(uart.read(kData), '2');
+  EXPECT_FALSE(uart.ready_to_receive());
+  scheduler.advance_to(500 + run_end_ns(2, 20, 12));
+  EXPECT_TRUE(uart.ready_to_receive()) << "the line ran dry";
+  EXPECT_EQ(uart.overruns(), 0u);
+}
+
+// The receiver's rest follows the baud clock: a byte that came at the
+// power-on rate does not hold the next back for that slow character time
+// once the program sets its speed, and a slower rate does not stretch a
+// rest already begun.
+TEST_F(Uart8250Test, ANewRateCutsTheRestAfterTheLastByte) {
+  uart.write(kLcr, 0x03);  // 8N1 at the power-on divisor 0: a character takes 5.7 s
+  line.to_say = {'1', '2', '3'};
+  uart.poll_line();
+  EXPECT_EQ(uart.read(kData), '1');
+  scheduler.advance_to(1000);
+  set_divisor(12);
+  scheduler.advance_to(1000 + run_end_ns(1, 20, 12));
+  EXPECT_EQ(uart.read(kLsr) & kDr, kDr);
+  EXPECT_EQ(uart.read(kData), '2');
+  const int64_t second_ns = scheduler.now_ns();
+  set_divisor(384);
+  scheduler.advance_to(second_ns + run_end_ns(1, 20, 12));
+  EXPECT_EQ(uart.read(kLsr) & kDr, kDr);
+  EXPECT_EQ(uart.read(kData), '3');
   EXPECT_EQ(uart.overruns(), 0u);
 }
 
