@@ -54,9 +54,13 @@ void DosServices::delete_file(cpu::Regs& regs) {
   // Deleting looks for files only, so a directory is not found.
   if (!entry || entry->directory) return fail(regs, DosError::file_not_found);
   if (entry->read_only) return fail(regs, DosError::access_denied);
+  // A symlink's target stays, and its bytes with it.
+  struct stat link {};
+  const bool regular = ::lstat(entry->entry_path.c_str(), &link) == 0 && S_ISREG(link.st_mode);
   if (::unlink(entry->entry_path.c_str()) != 0) {
     return fail(regs, dos::error_from_errno(errno, DosError::file_not_found));
   }
+  if (regular) located.location->drive->file_resized(uint64_t(link.st_size), 0);
   succeed(regs);
 }
 

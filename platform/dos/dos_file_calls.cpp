@@ -116,6 +116,7 @@ void DosServices::create_file(cpu::Regs& regs) {
   mode_t mode = (regs.cx & dos::kAttrReadOnly) ? 0444 : 0666;
   int fd = open_regular(path, O_RDWR | O_CREAT | O_TRUNC, mode);
   if (fd < 0) return fail(regs, dos::error_from_errno(errno, DosError::path_not_found));
+  if (existing) where.drive->file_resized(existing->size, 0);
   regs.ax = *files_.add(OpenFile{Device::none, Access::read_write, fd, where.drive});
   succeed(regs);
 }
@@ -199,10 +200,9 @@ uint16_t DosServices::write_to_file(OpenFile& file, const uint8_t* data, uint16_
   // As on a full disk, a write that does not fit stores what does and
   // reports the shorter count (0 when nothing fits).
   uint64_t end = std::min<uint64_t>(kLargestDosFile, uint64_t(file.position) + count);
-  if (file.drive->limited()) {
-    uint64_t size = file_size(file.fd);
-    end = std::min(end, size + file.drive->space().free_bytes);
-  }
+  const bool limited = file.drive->limited();
+  const uint64_t size = limited ? file_size(file.fd) : 0;
+  if (limited) end = std::min(end, size + file.drive->space().free_bytes);
   uint16_t room = end > file.position ? uint16_t(end - file.position) : 0;
   uint16_t done = 0;
   while (done < room) {
@@ -213,6 +213,9 @@ uint16_t DosServices::write_to_file(OpenFile& file, const uint8_t* data, uint16_
       break;
     }
     done = uint16_t(done + put);
+  }
+  if (limited && done > 0) {
+    file.drive->file_resized(size, std::max(size, uint64_t(file.position) + done));
   }
   file.position += done;
   return done;
@@ -225,7 +228,7 @@ void DosServices::truncate_file(OpenFile& file) {
     end = std::min(end, size + file.drive->space().free_bytes);
   }
   // A host that refuses leaves the file as it was: DOS has no error for it.
-  [[maybe_unused]] int refused = ::ftruncate(file.fd, off_t(end));
+  if (::ftruncate(file.fd, off_t(end)) == 0) file.drive->file_resized(size, end);
 }
 
 void DosServices::seek_file(cpu::Regs& regs) {

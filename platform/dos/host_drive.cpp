@@ -93,7 +93,7 @@ std::optional<HostEntry> HostDrive::refresh(const HostEntry& entry) const {
   return now;
 }
 
-uint64_t HostDrive::used_bytes() const {
+uint64_t HostDrive::count_used_bytes() const {
   uint64_t total = 0;
   std::error_code error;
   auto options = fs::directory_options::skip_permission_denied;
@@ -116,9 +116,15 @@ DriveSpace HostDrive::space() const {
     host.free_bytes = uint64_t(info.f_bavail) * info.f_frsize;
   }
   if (size_bytes_ == 0) return host;
-  uint64_t used = used_bytes();
-  uint64_t left = used >= size_bytes_ ? 0 : size_bytes_ - used;
+  if (!used_bytes_) used_bytes_ = count_used_bytes();
+  uint64_t left = *used_bytes_ >= size_bytes_ ? 0 : size_bytes_ - *used_bytes_;
   return {size_bytes_, std::min(left, host.free_bytes)};
+}
+
+void HostDrive::file_resized(uint64_t old_size, uint64_t new_size) {
+  if (!used_bytes_) return;  // not counted yet: the count will see the change
+  const uint64_t rest = *used_bytes_ >= old_size ? *used_bytes_ - old_size : 0;
+  used_bytes_ = rest + new_size;
 }
 
 }  // namespace platform::dos

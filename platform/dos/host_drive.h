@@ -59,16 +59,24 @@ class HostDrive {
 
   // Room for file data: with a size limit, the limit minus the sizes of all
   // files under the drive's directory (and never more than the host has).
+  // The files are counted once, at the first call; DOS's own changes keep
+  // the figure up to date through file_resized().
   DriveSpace space() const;
+
+  // A regular file under the drive's directory changed size through DOS
+  // (written, cut, created over; deleted: to 0).
+  void file_resized(uint64_t old_size, uint64_t new_size);
 
  private:
   std::vector<std::pair<FcbName, std::string>> candidates(const std::string& dir) const;
   std::optional<HostEntry> describe(const std::string& host_path, const FcbName& name) const;
-  uint64_t used_bytes() const;
+  uint64_t count_used_bytes() const;
 
   char letter_;
   std::string root_;
   uint64_t size_bytes_;
+  // The bytes of the files under the directory, once counted.
+  mutable std::optional<uint64_t> used_bytes_;
 };
 
 }  // namespace platform::dos

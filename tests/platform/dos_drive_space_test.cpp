@@ -1,4 +1,7 @@
 // Drives with a size of their own fill up as a DOS disk does.
+#include <functional>
+#include <utility>
+
 #include "dos_fixture.h"
 
 namespace platform::dos_test {
@@ -70,6 +73,47 @@ TEST_F(DosDriveSpaceTest, AFullDriveGivesShortWrites) {
   EXPECT_EQ(write(handle, ""), 0);
   close(handle);
   EXPECT_LE(fs::file_size(top_ / "small" / "BIG.DAT"), kDriveBytes - 4096);
+}
+
+// The drive counts its files once and then follows DOS's own changes: after
+// each kind of change, a write that fills the drive stores exactly what a
+// fresh count of the host's files leaves.
+TEST_F(DosDriveSpaceTest, TheCountOfUsedBytesFollowsEveryChange) {
+  const fs::path root = top_ / "small";
+  auto host_bytes = [&] {
+    uint64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file()) total += entry.file_size();
+    }
+    return total;
+  };
+  auto expect_fill_leaves_host_count = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const uint64_t left = kDriveBytes - host_bytes();
+    int fill = create("FILL.DAT");
+    EXPECT_EQ(write(fill, std::string(kDriveBytes, 'f')), int(left));
+    close(fill);
+    EXPECT_EQ(remove("FILL.DAT"), 0);
+  };
+  expect_fill_leaves_host_count("nothing yet");
+  int a = create("A.DAT");
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a new file written", [&] { write(a, std::string(3000, 'a')); }},
+      {"bytes rewritten in place", [&] { seek(a, 0, 1000); write(a, std::string(500, 'r')); }},
+      {"a write past the end", [&] { seek(a, 0, 5000); write(a, "tail"); }},
+      {"the file cut", [&] { seek(a, 0, 2000); write(a, ""); }},
+      {"a file created over", [&] { make_file("SUB\\EXISTING.DAT", "ten bytes!"); }},
+      {"a rename into a directory", [&] { close(a); EXPECT_EQ(rename("A.DAT", "SUB\\C.DAT"), 0); }},
+      {"a file deleted", [&] {
+         make_file("D.DAT", std::string(700, 'd'));
+         EXPECT_EQ(remove("D.DAT"), 0);
+       }},
+      {"a second file deleted", [&] { EXPECT_EQ(remove("SUB\\C.DAT"), 0); }},
+  };
+  for (const auto& [after, change] : changes) {
+    change();
+    expect_fill_leaves_host_count(after);
+  }
 }
 
 TEST_F(DosDriveSpaceTest, DeletingFreesSpace) {
