@@ -84,7 +84,7 @@ int run(ExecEndpoint& line, platform::ProgramMain program, CountingHost& host) {
 }
 
 TEST(LineWakeups, BytesWaitingOnThePtyCostAtMostASleepEach) {
-  ExecEndpoint line(ExecSettings{"head -c 3000 /dev/zero; exec sleep 30"});
+  ExecEndpoint line(ExecSettings{"head -c 3000 /dev/zero; exec sleep 30", ""});
   CountingHost host;
   received = 0;
   ASSERT_EQ(run(line, receiving_program, host), 0);
@@ -94,7 +94,7 @@ TEST(LineWakeups, BytesWaitingOnThePtyCostAtMostASleepEach) {
 }
 
 TEST(LineWakeups, AnUnreadLineDoesNotKeepAnIdleMachineAwake) {
-  ExecEndpoint line(ExecSettings{"printf 'an unread prompt $ '; exec sleep 30"});
+  ExecEndpoint line(ExecSettings{"printf 'an unread prompt $ '; exec sleep 30", ""});
   CountingHost host;
   ASSERT_EQ(run(line, com2_program, host), 0);
   // The host is serviced every 10 ms: about 50 sleeps in half a second.
