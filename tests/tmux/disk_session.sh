@@ -30,9 +30,14 @@ mkdir ro && head -c 10 /dev/zero > ro/locked.bak && chmod a-w ro/locked.bak
 echo old > old.txt
 echo other > other.txt
 
+# Bytes from the line take a message box down, so the shell's prompt must
+# be on the screen before the first command: arriving later, it could take
+# that command's message down before it was seen.
+printf '%s\n' 'PS1="line-ready> "' > "$work/inner.rc"
 start_pane "bash --norc --noprofile"
-keys "$exe --drive=A:$work/a --drive=B:$work/b --com1=exec:'bash --norc --noprofile'; echo exit=\$? > $work/exit.txt" Enter
+keys "$exe --drive=A:$work/a --drive=B:$work/b --com1=exec:'bash --rcfile $work/inner.rc --noprofile'; echo exit=\$? > $work/exit.txt" Enter
 wait_for "Type ESCape for Menu"
+wait_for "line-ready>"
 
 # The baud rate sets the estimates: 9600 bit/s.
 command b
