@@ -12,7 +12,9 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/line.sh" <<'SH'
 #!/bin/sh
 echo start >>"$1"
-trap 'echo hangup >>"$1"; exit 0' HUP
+# A hang-up may come as two signals (the one sent, and the pty's closing):
+# the first is recorded, the second ignored.
+trap 'trap "" HUP; echo hangup >>"$1"; exit 0' HUP
 while :; do sleep 0.1; done
 SH
 chmod +x "$work/line.sh"
