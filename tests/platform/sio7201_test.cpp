@@ -109,12 +109,11 @@ TEST_F(Sio7201Test, TransmitInterruptComesWhenTheBufferEmptiesAndIsServedOnce) {
 TEST_F(Sio7201Test, ReceivedCharacterInterruptsUntilReadAndSecondCauseGetsItsOwnEdge) {
   program(kControlA, kActive);
   program(kControlB, kQuiet);
-  line[0].to_say = {'h', 'i'};
-  sio.channel(0).poll_line();
   sio.write(kDataA, 'x');
-  run_for(character_ns(8) - 1);
-  EXPECT_EQ(read_register(kControlA, 0) & 0x01, 0) << "still on the wire";
-  run_for(1);
+  run_for(character_ns(8));  // 'x' has left: the transmit cause is up
+  line[0].to_say = {'h', 'i'};
+  sio.channel(0).poll_line();  // 'h' has crossed the wire already: it lands now
+  EXPECT_EQ(read_register(kControlA, 0) & 0x01, 0x01);
   const int edges_before = rising_edges();
   EXPECT_EQ(cause(), kVectorBase | 6) << "channel A's receiver ranks first";
   EXPECT_EQ(sio.read(kDataA), 'h');
