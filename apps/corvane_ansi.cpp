@@ -4,6 +4,7 @@
 #include "platform/machines/ansi_machine.h"
 
 int main(int argc, char** argv) {
-  return host::run_machine({"corvane_ansi", corvane_main, host::make_machine<platform::AnsiMachine>},
-                           argc, argv);
+  const host::Build build{"corvane_ansi", "an ANSI-console machine stand-in", corvane_main,
+                          host::make_machine<platform::AnsiMachine>};
+  return host::run_machine(build, argc, argv);
 }

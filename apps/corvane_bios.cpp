@@ -4,6 +4,7 @@
 #include "platform/machines/bios_machine.h"
 
 int main(int argc, char** argv) {
-  return host::run_machine({"corvane_bios", corvane_main, host::make_machine<platform::BiosMachine>},
-                           argc, argv);
+  const host::Build build{"corvane_bios", "a BIOS serial machine stand-in", corvane_main,
+                          host::make_machine<platform::BiosMachine>};
+  return host::run_machine(build, argc, argv);
 }

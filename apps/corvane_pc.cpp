@@ -4,6 +4,7 @@
 #include "platform/machines/pc_machine.h"
 
 int main(int argc, char** argv) {
-  return host::run_machine({"corvane_pc", corvane_main, host::make_machine<platform::PcMachine>},
-                           argc, argv);
+  const host::Build build{"corvane_pc", "an IBM PC stand-in", corvane_main,
+                          host::make_machine<platform::PcMachine>};
+  return host::run_machine(build, argc, argv);
 }

@@ -197,10 +197,9 @@ HostOptions parse_options(int argc, const char* const* argv, const std::string& 
   return parser.finish();
 }
 
-const char* usage_text() {
-  return
-      "Usage: corvane_pc [OPTION]... [DOS COMMAND TAIL]...\n"
-      "Runs Corvane on an IBM PC stand-in in this terminal.\n"
+std::string usage_text(const std::string& build_name, const std::string& machine) {
+  return "Usage: " + build_name + " [OPTION]... [DOS COMMAND TAIL]...\n" +
+      "Runs Corvane on " + machine + " in this terminal.\n"
       "Arguments that do not start with -- go to the program (e.g. /2 for COM2).\n"
       "\n"
       "Serial lines (LINE: exec:CMD, exec-raw:CMD, tcp:HOST:PORT, telnet:HOST:PORT,\n"

@@ -46,7 +46,9 @@ HostOptions parse_options(int argc, const char* const* argv,
 // "360K", "10M", "1200000" as bytes; nothing when malformed or zero.
 std::optional<uint64_t> parse_size(const std::string& text);
 
-const char* usage_text();
+// The --help text of the build called `build_name`, which runs on `machine`
+// ("an IBM PC stand-in").
+std::string usage_text(const std::string& build_name, const std::string& machine);
 // The --version line of the build called `build_name`.
 std::string version_text(const std::string& build_name);
 

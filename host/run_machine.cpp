@@ -171,7 +171,7 @@ int run_machine(const Build& build, int argc, char** argv) {
     return kExitBadOption;
   }
   if (options.help) {
-    std::fputs(host::usage_text(), stdout);
+    std::fputs(host::usage_text(build.name, build.machine).c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -11,9 +11,10 @@
 namespace host {
 
 // What makes one build: its name (as its complaints on stderr begin), the
-// program, and the machine it runs on.
+// machine it runs on as --help names it, the program, and that machine.
 struct Build {
   const char* name;
+  const char* machine;
   platform::ProgramMain program;
   std::unique_ptr<platform::Machine> (*make_machine)(platform::MachineConfig config);
 };

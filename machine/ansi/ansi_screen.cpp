@@ -2,9 +2,9 @@
 // console output (interrupt 29h), the screen operations as ANSI sequences.
 // The program uses 79 of the 80 columns, so that nothing it writes ever
 // makes the console wrap.
-#include "core/settings.h"
 #include "machine/ansi/ansi_console_output.h"
 #include "machine/machine.h"
+#include "machine/pc/pc_geometry.h"
 #include "platform/cpu/cpu_api.h"
 
 namespace {
@@ -30,18 +30,7 @@ void console_write_sequence(const char* after_escape) {
 }
 
 void scr_init() {
-  screen_geometry.columns = 79;
-  screen_geometry.rows = 25;
-  screen_geometry.first_row = 0;
-  screen_geometry.last_row = 24;
-  screen_geometry.box_top_left = 0xC9;
-  screen_geometry.box_top_right = 0xBB;
-  screen_geometry.box_bottom_left = 0xC8;
-  screen_geometry.box_bottom_right = 0xBC;
-  screen_geometry.box_vertical = 0xBA;
-  screen_geometry.box_horizontal = 0xCD;
-  screen_geometry.box_begin[0] = '\0';
-  screen_geometry.box_end[0] = '\0';
+  set_pc_screen_geometry(79);
   console_write_sequence("[7h");
 }
 

@@ -53,12 +53,7 @@ void com_open() {
 
 void com_close() {}
 
-uint16_t com_set_baud(uint16_t rate) {
-  uint8_t code = bios_baud_code(rate);
-  if (code == 0) return 0;
-  bios_serial_initialise(bios_port(), code);
-  return rate;
-}
+uint16_t com_set_baud(uint16_t rate) { return bios_serial_set_baud(bios_port(), rate); }
 
 void com_break(int) {}
 
@@ -72,7 +67,7 @@ void com_drop_dtr() {
   cpu::restore_flags(flags);
 }
 
-int com_rx_ready() { return bios_serial_status(bios_port()) & kBiosDataReady; }
+int com_rx_ready() { return bios_serial_rx_ready(bios_port()); }
 
 uint8_t com_rx() { return bios_serial_receive(bios_port()); }
 

@@ -33,12 +33,7 @@ void com_open() {
 
 void com_close() {}
 
-uint16_t com_set_baud(uint16_t rate) {
-  uint8_t code = bios_baud_code(rate);
-  if (code == 0) return 0;
-  bios_serial_initialise(bios_port(), code);
-  return rate;
-}
+uint16_t com_set_baud(uint16_t rate) { return bios_serial_set_baud(bios_port(), rate); }
 
 void com_break(int start) {
   write_line_control(start ? uint8_t(line_control_shadow | kBreakBit) : line_control_shadow);
@@ -54,7 +49,7 @@ void com_raise_dtr() {
   write_line_control(line_control_shadow);
 }
 
-int com_rx_ready() { return bios_serial_status(bios_port()) & kBiosDataReady; }
+int com_rx_ready() { return bios_serial_rx_ready(bios_port()); }
 
 uint8_t com_rx() { return bios_serial_receive(bios_port()); }
 

@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint8_t kSerial = 0x14;
 constexpr uint8_t kInitialise = 0x00, kSend = 0x01, kReceive = 0x02, kStatus = 0x03;
+constexpr uint16_t kDataReady = 0x0100;  // in the status word
 
 struct BaudCode {
   uint16_t rate;
@@ -34,9 +35,14 @@ uint8_t bios_serial_receive(uint16_t port) { return uint8_t(bios_serial_call(kRe
 
 void bios_serial_send(uint16_t port, uint8_t byte) { bios_serial_call(kSend, byte, port); }
 
-uint8_t bios_baud_code(uint16_t rate) {
+uint16_t bios_serial_set_baud(uint16_t port, uint16_t rate) {
   for (const BaudCode& entry : kBaudTable) {
-    if (entry.rate == rate) return entry.code;
+    if (entry.rate == rate) {
+      bios_serial_initialise(port, entry.code);
+      return rate;
+    }
   }
   return 0;
 }
+
+int bios_serial_rx_ready(uint16_t port) { return bios_serial_status(port) & kDataReady; }

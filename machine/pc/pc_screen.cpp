@@ -1,6 +1,7 @@
 // The PC console through BIOS video (interrupt 10h, display page 0).
 #include "core/settings.h"
 #include "machine/machine.h"
+#include "machine/pc/pc_geometry.h"
 #include "platform/cpu/cpu_api.h"
 
 namespace {
@@ -40,18 +41,7 @@ void scroll_from_cursor_row(uint8_t function) {
 }  // namespace
 
 void scr_init() {
-  screen_geometry.columns = 80;
-  screen_geometry.rows = 25;
-  screen_geometry.first_row = 0;
-  screen_geometry.last_row = 24;
-  screen_geometry.box_top_left = 0xC9;
-  screen_geometry.box_top_right = 0xBB;
-  screen_geometry.box_bottom_left = 0xC8;
-  screen_geometry.box_bottom_right = 0xBC;
-  screen_geometry.box_vertical = 0xBA;
-  screen_geometry.box_horizontal = 0xCD;
-  screen_geometry.box_begin[0] = '\0';
-  screen_geometry.box_end[0] = '\0';
+  set_pc_screen_geometry(80);
 }
 
 void scr_goto(int row, int col) {

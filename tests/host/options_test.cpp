@@ -176,7 +176,9 @@ TEST(Options, Sizes) {
 }
 
 TEST(Options, UsageNamesEveryOption) {
-  const std::string usage = usage_text();
+  const std::string usage = usage_text("corvane_bios", "a BIOS serial machine stand-in");
+  EXPECT_EQ(usage.rfind("Usage: corvane_bios [OPTION]", 0), 0u);
+  EXPECT_NE(usage.find("Runs Corvane on a BIOS serial machine stand-in"), std::string::npos);
   for (const char* option : {"--com1=", "--com2=", "--com1-stderr=", "--com2-stderr=", "--drive=",
                              "--clock=", "--memory=", "--headless", "--keys=",
                              "--dump=", "--host-key=", "--help", "--version"}) {

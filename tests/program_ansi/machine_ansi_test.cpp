@@ -47,6 +47,8 @@ TEST(AnsiScreen, OperationsAreAnsiSequencesThroughFastConsoleOutput) {
       {[] { scr_delete_line(); }, "\x1b[1M"},
       {[] { scr_putc('A'); }, "A"},
       {[] { scr_init(); }, "\x1b[7h"},
+      {[] { settings.com_port = 1; com_open(); }, "\x1b[0>"},
+      {[] { settings.com_port = 0; com_open(); }, "\x1b[0<"},
   };
   rig::Rig rig;
   rig.run([&] {

@@ -15,6 +15,7 @@
 
 #include "platform/bios/bios_keyboard.h"
 #include "platform/machines/machine.h"
+#include "platform/machines/pc_board.h"
 #include "platform/machines/pc_machine.h"
 #include "platform/devices/pic8259.h"
 #include "platform/consoles/text_screen.h"
@@ -31,6 +32,17 @@ struct RigMachine {
   std::function<void()> poll_line[2];
 };
 RigMachine make_rig_machine(platform::MachineConfig config);
+
+// make_rig_machine for a machine built on the PC board.
+template <typename MachineType>
+RigMachine rig_machine_on_pc_board(platform::MachineConfig config) {
+  auto machine = std::make_unique<MachineType>(std::move(config));
+  RigMachine made;
+  made.uarts[0] = machine->board().uarts[0];
+  made.uarts[1] = machine->board().uarts[1];
+  made.machine = std::move(machine);
+  return made;
+}
 
 struct RigOptions {
   bool dos_without_aux_control = false;

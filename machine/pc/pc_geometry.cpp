@@ -1,0 +1,18 @@
+#include "machine/pc/pc_geometry.h"
+
+#include "core/settings.h"
+
+void set_pc_screen_geometry(uint16_t columns) {
+  screen_geometry.columns = columns;
+  screen_geometry.rows = 25;
+  screen_geometry.first_row = 0;
+  screen_geometry.last_row = 24;
+  screen_geometry.box_top_left = 0xC9;
+  screen_geometry.box_top_right = 0xBB;
+  screen_geometry.box_bottom_left = 0xC8;
+  screen_geometry.box_bottom_right = 0xBC;
+  screen_geometry.box_vertical = 0xBA;
+  screen_geometry.box_horizontal = 0xCD;
+  screen_geometry.box_begin[0] = '\0';
+  screen_geometry.box_end[0] = '\0';
+}
