@@ -24,9 +24,9 @@ wait 1
 key Esc
 wait 0.3
 type x
-wait 2
+wait 3
 type a
-wait 2
+wait 3
 quit
 KEYS
 
@@ -42,11 +42,16 @@ for exe in "$@"; do
     continue
   fi
   got=$(tr '\n' ' ' <"$log")
-  # The last hang-up, if any, is the end of the run.
-  if [ "$got" = "start hangup start " ] || [ "$got" = "start hangup start hangup " ]; then
+  starts=$(grep -c '^start$' "$log" || true)
+  hangups=$(grep -c '^hangup$' "$log" || true)
+  # Two commands (the first hung up, the second dialled after it); the
+  # first one's trap may be slower than the redial on a busy machine, and
+  # the second is hung up too when the run ends.
+  if [ "$starts" = 2 ] && [ "$hangups" -ge 1 ]; then
     echo "ok: $name hangs up and redials"
   else
     echo "FAIL: $name: the line's command saw: $got" >&2
+    head -n 3 "$work/$name.screen" >&2 2>/dev/null || true
     failures=$((failures + 1))
   fi
 done

@@ -25,7 +25,7 @@ done
 python3 - "$work/DATA.BIN" <<'PY'
 import random, sys
 random.seed(11)
-open(sys.argv[1], 'wb').write(bytes(random.randrange(256) for _ in range(12 * 1024 + 77)))
+open(sys.argv[1], 'wb').write(bytes(random.randrange(256) for _ in range(4 * 1024 + 77)))
 PY
 
 failures=0

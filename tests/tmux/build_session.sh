@@ -56,10 +56,18 @@ keys Escape
 wait_for "Command:"
 keys b
 wait_for "300 baud   300, 1200, 2400, 9600, CR]"
-keys 4800 Enter
-sleep 1
-tmux -L "$server" capture-pane -p -t corvane | grep -qF "300 baud   300, 1200, 2400, 9600, CR]" ||
-  fail "4800 was not refused"
+keys 4800
+wait_for "CR] 4800"
+keys Enter
+# Refused: the question is asked again with an empty answer.
+deadline=$((SECONDS + 20))
+until screen=$(tmux -L "$server" capture-pane -p -t corvane) &&
+    grep -qF "300 baud   300, 1200, 2400, 9600, CR]" <<<"$screen" &&
+    ! grep -qF "CR] 4800" <<<"$screen"; do
+  grep -qF "4800 baud" <<<"$screen" && fail "4800 was taken"
+  [ $SECONDS -lt $deadline ] || fail "4800 was not refused"
+  sleep 0.2
+done
 keys 9600 Enter
 wait_for "9600 baud"
 
