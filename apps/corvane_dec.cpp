@@ -4,6 +4,7 @@
 #include "platform/machines/rainbow_machine.h"
 
 int main(int argc, char** argv) {
-  return host::run_machine({"corvane_dec", corvane_main, host::make_machine<platform::RainbowMachine>},
-                           argc, argv);
+  const host::Build build{"corvane_dec", "a DEC Rainbow stand-in", corvane_main,
+                          host::make_machine<platform::RainbowMachine>};
+  return host::run_machine(build, argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "platform/machines/esc_machine.h"
 
 int main(int argc, char** argv) {
-  return host::run_machine({"corvane_esc", corvane_main, host::make_machine<platform::EscMachine>},
-                           argc, argv);
+  const host::Build build{"corvane_esc", "an escape-console machine stand-in", corvane_main,
+                          host::make_machine<platform::EscMachine>};
+  return host::run_machine(build, argc, argv);
 }
