@@ -63,6 +63,8 @@ bool BufferedLine::connection_ready() {
   return true;
 }
 
+bool BufferedLine::connecting() { return !connection_ready() && fd_ >= 0; }
+
 void BufferedLine::flush() {
   while (!outbox_.empty() && connection_ready()) {
     // send() on a socket, so that a peer that has gone raises no SIGPIPE.

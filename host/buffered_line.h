@@ -33,6 +33,9 @@ class BufferedLine : public platform::LineEndpoint {
   int poll_fd() const override;
 
   bool connected() const { return fd_ >= 0; }
+  // True while a non-blocking connect is under way; once it is over,
+  // connected() says whether it succeeded.
+  bool connecting();
 
  protected:
   // Takes ownership of `fd` (made non-blocking and close-on-exec). With

@@ -7,6 +7,7 @@
 #include "host/endpoint_socket.h"
 #include "host/endpoint_tty.h"
 #include "host/host_error.h"
+#include "host/modem.h"
 
 namespace host {
 namespace {
@@ -46,8 +47,15 @@ std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
     if (rest.empty()) throw HostError("tty: needs a device");
     return std::make_unique<TtyEndpoint>(rest);
   }
+  const bool modem_line = cable == "modem" || cable.rfind("modem:", 0) == 0;
+  if (!settings.listen.empty() && !modem_line) throw HostError("--listen is for a modem line");
+  if (modem_line) {
+    if (settings.clock == nullptr) throw HostError("a modem needs the machine's clock");
+    ModemConfig modem{cable.size() > 6 ? cable.substr(6) : "", settings.listen};
+    return std::make_unique<ModemEndpoint>(modem, *settings.clock);
+  }
   if (cable == "loop") return std::make_unique<LoopEndpoint>();
-  throw HostError("'" + cable + "' is not a line (exec:CMD, exec-raw:CMD, tcp:HOST:PORT, telnet:HOST:PORT, tty:DEVICE, loop)");
+  throw HostError("'" + cable + "' is not a line (exec:CMD, exec-raw:CMD, tcp:HOST:PORT, telnet:HOST:PORT, tty:DEVICE, loop, modem, modem:PHONEBOOK)");
 }
 
 std::string default_line() {

@@ -1,16 +1,20 @@
 // Line endpoints from their descriptions on the command line:
 //   exec:CMD  tcp:HOST:PORT  telnet:HOST:PORT  tty:DEVICE  loop
+//   modem  modem:PHONEBOOK
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "host/line_clock.h"
 #include "platform/devices/line_endpoint.h"
 
 namespace host {
 
 struct EndpointSettings {
   std::string stderr_path;  // exec: where the command's stderr goes
+  std::string listen;       // modem: the port incoming calls ring on
+  const LineClock* clock = nullptr;  // modem: the machine's time
 };
 
 // Opens, connects or starts the endpoint; HostError when it cannot.

@@ -65,6 +65,20 @@ SocketEndpoint::SocketEndpoint(SocketSettings settings)
   }
 }
 
+SocketEndpoint::SocketEndpoint(int connected_fd, SocketSettings settings)
+    : settings_(std::move(settings)) {
+  attach_fd(connected_fd);
+}
+
+SocketEndpoint::SocketEndpoint(Unconnected, SocketSettings settings)
+    : settings_(std::move(settings)) {}
+
+std::unique_ptr<SocketEndpoint> SocketEndpoint::start(SocketSettings settings, std::string* error) {
+  std::unique_ptr<SocketEndpoint> line(new SocketEndpoint(Unconnected{}, std::move(settings)));
+  if (!line->connect_now(false, error)) return nullptr;
+  return line;
+}
+
 bool SocketEndpoint::connect_now(bool wait, std::string* error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;

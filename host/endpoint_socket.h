@@ -4,6 +4,7 @@
 // the line silent). A peer that closes leaves the line quiet.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/buffered_line.h"
@@ -26,6 +27,12 @@ class SocketEndpoint : public BufferedLine {
   // Connects (waiting at most a few seconds); HostError when the host
   // cannot be reached.
   explicit SocketEndpoint(SocketSettings settings);
+  // A connection made elsewhere (an accepted call); takes `connected_fd`.
+  SocketEndpoint(int connected_fd, SocketSettings settings);
+  // A connection started without waiting for it: connecting() until it is
+  // made or has failed. Null when no address could be tried (`error` says
+  // why).
+  static std::unique_ptr<SocketEndpoint> start(SocketSettings settings, std::string* error);
 
   void set_dtr(bool raised) override;
 
@@ -34,6 +41,9 @@ class SocketEndpoint : public BufferedLine {
   void encode(uint8_t byte, std::string& out) override;
 
  private:
+  struct Unconnected {};
+  SocketEndpoint(Unconnected, SocketSettings settings);
+
   // Starts a non-blocking connect; false when no address could be tried.
   bool connect_now(bool wait, std::string* error);
 

@@ -91,6 +91,12 @@ class Parser {
     } else if (name == "--com1-stderr" || name == "--com2-stderr") {
       needs_value();
       options_.com_stderr[name == "--com2-stderr"] = value;
+    } else if (name == "--listen") {
+      needs_value();
+      options_.listen = value;
+    } else if (name == "--trace") {
+      needs_value();
+      options_.trace_file = value;
     } else if (name == "--drive") {
       needs_value();
       add_drive(parse_drive(value));
@@ -203,12 +209,17 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "Arguments that do not start with -- go to the program (e.g. /2 for COM2).\n"
       "\n"
       "Serial lines (LINE: exec:CMD, exec-raw:CMD, tcp:HOST:PORT, telnet:HOST:PORT,\n"
-      "tty:DEVICE, loop). exec: runs CMD on a pty set up as a login line (echo, CR LF,\n"
-      "XON/XOFF); exec-raw: on a raw pty that passes every byte unchanged:\n"
+      "tty:DEVICE, loop, modem, modem:PHONEBOOK). exec: runs CMD on a pty set up as a\n"
+      "login line (echo, CR LF, XON/XOFF); exec-raw: on a raw pty that passes every\n"
+      "byte unchanged; modem is a Hayes-style modem: type AT commands in terminal\n"
+      "mode, ATDT HOST:PORT dials (TELNET; ATDT tcp:HOST:PORT for raw TCP), ATDT\n"
+      "NUMBER dials a PHONEBOOK line \"NUMBER HOST:PORT\", +++ escapes, ATH hangs up:\n"
       "  --com1=LINE          COM1's cable (default: exec:$SHELL, the user's shell)\n"
       "  --com2=LINE          COM2's cable (default: none)\n"
       "  --com1-stderr=FILE   standard error of COM1's exec: command goes to FILE\n"
       "  --com2-stderr=FILE   the same for COM2\n"
+      "  --listen=PORT        the modem line rings on a TCP call to PORT (ATA or\n"
+      "                       ATS0=1 answers; TELNET, or raw with --listen=tcp:PORT)\n"
       "\n"
       "Machine:\n"
       "  --drive=L:DIR[,SIZE] DOS drive L: is host directory DIR, at most SIZE bytes\n"

@@ -19,6 +19,10 @@ struct HostOptions {
   std::string com[2];
   // Where the standard error of an exec: command goes; empty: nowhere.
   std::string com_stderr[2];
+  // The port a modem line's incoming calls ring on ("PORT", "tcp:PORT").
+  std::string listen;
+  // Where the line trace goes; empty: no trace.
+  std::string trace_file;
   std::vector<platform::DriveMapping> drives;  // C: is always among them
   platform::ClockMode clock = platform::ClockMode::real;
   std::optional<uint32_t> memory_bytes;  // nothing: the machine's default

@@ -48,11 +48,16 @@ std::string working_directory() {
 // The lines of both ports, opened now so that their errors come before the
 // terminal is taken over.
 struct Lines {
+  host::LineClock clock;  // the machine's, once there is one
   std::unique_ptr<platform::LineEndpoint> com[2];
 };
 
-Lines open_lines(const host::HostOptions& options) {
-  Lines lines;
+bool is_modem(const std::string& cable) { return cable == "modem" || cable.rfind("modem:", 0) == 0; }
+
+void open_lines(const host::HostOptions& options, Lines& lines) {
+  if (!options.listen.empty() && !is_modem(options.com[0]) && !is_modem(options.com[1])) {
+    throw host::HostError("--listen is for a modem line (--com1=modem)");
+  }
   for (int port = 0; port < 2; ++port) {
     std::string cable = options.com[port];
     if (cable.empty() && port == 0) cable = host::default_line();
@@ -63,14 +68,15 @@ Lines open_lines(const host::HostOptions& options) {
       }
       continue;
     }
+    host::EndpointSettings settings{options.com_stderr[port], "", &lines.clock};
+    // Incoming calls ring on the first modem line.
+    if (is_modem(cable) && (port == 0 || !is_modem(options.com[0]))) settings.listen = options.listen;
     try {
-      lines.com[port] =
-          host::make_endpoint(cable, {options.com_stderr[port]});
+      lines.com[port] = host::make_endpoint(cable, settings);
     } catch (const host::HostError& error) {
       throw host::HostError(name + ": " + error.what());
     }
   }
-  return lines;
 }
 
 platform::MachineConfig machine_config(const host::HostOptions& options, Lines& lines,
@@ -126,6 +132,7 @@ int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep>
   std::unique_ptr<platform::Machine> machine =
       build.make_machine(machine_config(options, lines, &host));
   host.attach(*machine);
+  lines.clock.follow([m = machine.get()] { return m->now_ns(); });
   const int result = machine->run(build.program);
   write_dump(options, *machine);
   if (!host.failure().empty()) {
@@ -146,6 +153,7 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
     host = std::make_unique<host::InteractiveHost>(*display, options.host_key);
     machine = build.make_machine(machine_config(options, lines, host.get()));
     host->attach(*machine);
+    lines.clock.follow([m = machine.get()] { return m->now_ns(); });
     result = machine->run(build.program);
   } catch (...) {
     if (display) display->restore();
@@ -188,7 +196,8 @@ int run_machine(const Build& build, int argc, char** argv) {
     } else {
       host::TerminalDisplay::check_terminal();
     }
-    Lines lines = open_lines(options);
+    Lines lines;
+    open_lines(options, lines);
     return options.headless ? run_headless(options, std::move(script), lines, build)
                             : run_interactive(options, lines, build);
   } catch (const host::HostError& error) {

@@ -15,7 +15,7 @@ namespace host {
 namespace {
 
 TEST(LoopEndpoint, WhatIsSentComesBack) {
-  auto line = make_endpoint("loop", {""});
+  auto line = make_endpoint("loop", {"", "", nullptr});
   EXPECT_EQ(line->receive(), -1);
   for (int b : {0x41, 0x00, 0xFF, 0x0D}) line->send(uint8_t(b));
   for (int b : {0x41, 0x00, 0xFF, 0x0D}) EXPECT_EQ(line->receive(), b);
@@ -39,13 +39,13 @@ TEST(EndpointFactory, SpecsThatAreNoLine) {
           << cable << ": " << error.what();
     }
   }
-  EXPECT_THROW(make_endpoint("loop", {"/tmp/err.txt"}), HostError)
+  EXPECT_THROW(make_endpoint("loop", {"/tmp/err.txt", "", nullptr}), HostError)
       << "a stderr file is only for commands";
 }
 
 TEST(EndpointFactory, ExecWithItsStderrFile) {
   host_test::TempDir dir;
-  auto line = make_endpoint("exec:echo oops >&2", {dir.file("err")});
+  auto line = make_endpoint("exec:echo oops >&2", {dir.file("err"), "", nullptr});
   std::string got;
   EXPECT_TRUE(host_test::read_until_gone(*line, got));
   EXPECT_EQ(host_test::read_file(dir.file("err")), "oops\n");
@@ -79,7 +79,7 @@ TEST(EndpointFactory, ExecIsALoginLineAndExecRawIsRaw) {
       {"exec-raw:cat", "a\r", "a\r"},      // no echo, no translation
   };
   for (const Case& c : cases) {
-    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {""});
+    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {"", "", nullptr});
     line->set_dtr(true);
     for (const char* p = c.sent; *p; ++p) line->send(uint8_t(*p));
     std::string got;

@@ -1,0 +1,99 @@
+// A Hayes-style modem at the end of the line (modem, modem:PHONEBOOK). In
+// command mode the program's bytes are AT commands and the modem answers
+// with result codes; a dial (ATDT HOST:PORT, or a number from the
+// phonebook) makes a TCP call that speaks TELNET, or raw TCP when the
+// address is written tcp:HOST:PORT. Online, bytes pass both ways until the
+// escape (guard time, three escape characters, guard time) returns to
+// command mode with the call held (ATO goes back, ATH hangs up), the far
+// end hangs up (NO CARRIER) or the program drops DTR (AT&D says what that
+// does). With a listening port, an incoming TCP connection rings; ATA or
+// S0 rings answer it. Times are on the machine's virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/endpoint_socket.h"
+#include "host/line_clock.h"
+#include "host/modem_commands.h"
+#include "platform/devices/line_endpoint.h"
+
+namespace host {
+
+struct ModemConfig {
+  std::string phonebook_path;  // empty: dial addresses only
+  std::string listen;          // "PORT" or "tcp:PORT"; empty: no incoming calls
+};
+
+// The phonebook's lines: "NUMBER ADDRESS", # starts a comment; a number is
+// its digits, whatever punctuation it is written with. HostError when the
+// file cannot be read or a line is malformed.
+std::map<std::string, std::string> load_phonebook(const std::string& path);
+// The digits of a telephone number ("555-1234" -> "5551234").
+std::string number_digits(const std::string& number);
+
+class ModemEndpoint : public platform::LineEndpoint {
+ public:
+  // HostError when the phonebook cannot be read or the port not listened on.
+  ModemEndpoint(ModemConfig config, const LineClock& clock);
+  ~ModemEndpoint() override;
+
+  void send(uint8_t byte) override;
+  int receive() override;
+  void set_dtr(bool raised) override;
+  void set_speed(uint32_t bits_per_second) override { bits_per_second_ = bits_per_second; }
+  int poll_fd() const override;
+
+  enum class State { command, dialing, ringing, online, online_command };
+  State state() const { return state_; }
+  // The TCP port incoming calls come to; 0 when not listening.
+  int listening_port() const { return listening_port_; }
+
+ private:
+  void command_byte(uint8_t byte);
+  void run_line(const std::string& line);
+  void dial(const std::string& target);
+  void answer();
+  void go_online();
+  void hang_up();
+  void say(ModemResult result);
+  void show(const std::string& text);
+
+  // What happens with time and the network: the escape's closing guard
+  // time, a dial finishing, an incoming call ringing, the call ending.
+  void advance();
+  void escape_in_progress(uint8_t byte);
+  void take_incoming_call();
+  void ring();
+
+  ModemConfig config_;
+  const LineClock& clock_;
+  std::map<std::string, std::string> phonebook_;
+  ModemSettings settings_;
+  State state_ = State::command;
+  uint32_t bits_per_second_ = 1200;
+  bool dtr_raised_ = false;
+
+  std::string command_;       // the command line being typed, after "AT"
+  bool typing_ = false;       // "AT" came: command_ is being typed
+  bool heard_a_ = false;      // an 'A' came: a 'T' starts a command
+  std::string last_command_;  // for A/
+  std::string to_program_;    // echo and results, before the call's bytes
+
+  std::unique_ptr<SocketEndpoint> call_;
+  int64_t dial_deadline_ns_ = 0;
+
+  int listen_fd_ = -1;
+  int listening_port_ = 0;
+  bool listen_telnet_ = true;
+  int64_t next_ring_ns_ = 0;
+
+  // The escape: when the program last sent a byte online, how many escape
+  // characters in a row came after a guard time's silence.
+  int64_t last_sent_ns_ = 0;
+  int escape_count_ = 0;
+};
+
+}  // namespace host

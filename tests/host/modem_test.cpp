@@ -1,0 +1,314 @@
+#include "host/modem.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "host/host_error.h"
+#include "host/telnet_codec.h"
+#include "line_reader.h"
+#include "loopback_server.h"
+#include "temp_dir.h"
+
+namespace host {
+namespace {
+
+using host_test::LoopbackServer;
+using host_test::TempDir;
+using host_test::read_until;
+using State = ModemEndpoint::State;
+
+constexpr int64_t kMs = 1'000'000;
+
+// A modem on a clock the test moves by hand.
+struct Bench {
+  int64_t now_ns = 5'000 * kMs;
+  LineClock clock;
+  ModemEndpoint modem;
+
+  explicit Bench(ModemConfig config = {})
+      : modem((clock.follow([this] { return now_ns; }), std::move(config)), clock) {
+    modem.set_speed(9600);
+    modem.set_dtr(true);
+  }
+
+  void type(const std::string& text) {
+    for (char c : text) modem.send(uint8_t(c));
+  }
+  // What the modem has to say now.
+  std::string heard() {
+    std::string got;
+    for (int b; (b = modem.receive()) >= 0;) got += char(b);
+    return got;
+  }
+  std::string command(const std::string& line) {
+    type(line);
+    return heard();
+  }
+  void wait_ms(int64_t ms) { now_ns += ms * kMs; }
+  // Reads until `text` has come (with real waits for the network).
+  bool hears(const std::string& text, std::string* got_out = nullptr) {
+    std::string got;
+    const bool ok = read_until(modem, got, [&](const std::string& s) {
+      return s.find(text) != std::string::npos;
+    });
+    if (got_out) *got_out = got;
+    return ok;
+  }
+};
+
+std::string words(const std::string& word) { return "\r\n" + word + "\r\n"; }
+
+TEST(ModemCommands, ResultsOfCommandLines) {
+  struct Case {
+    const char* typed;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"AT\r", "AT\r\r\nOK\r\n"},
+      {"at\r", "at\r\r\nOK\r\n"},
+      {"ATE0\r", "ATE0\r\r\nOK\r\n"},  // echo stops after this line
+      {"AT\r", "\r\nOK\r\n"},
+      {"ATV0\r", "0\r"},
+      {"ATXYZ\r", "4\r"},
+      {"ATV1Q1\r", ""},
+      {"AT\r", ""},
+      {"ATQ0S0?\r", "000\r\n\r\nOK\r\n"},
+      {"ATS0=2S0?\r", "002\r\n\r\nOK\r\n"},
+      {"ATS12=25 S2=33 S12?S2?\r", "025\r\n033\r\n\r\nOK\r\n"},
+      {"ATS0=256\r", "\r\nERROR\r\n"},
+      {"ATS99=1\r", "\r\nERROR\r\n"},
+      {"ATE2\r", "\r\nERROR\r\n"},
+      {"ATI\r", "CORVANE LINE MODEM\r\n\r\nOK\r\n"},
+      {"ATM1L2X4&C1&K0\r", "\r\nOK\r\n"},
+      {"AT&D3\r", "\r\nOK\r\n"},
+      {"AT&D4\r", "\r\nERROR\r\n"},
+      {"ATH\r", "\r\nOK\r\n"},
+      {"ATH1\r", "\r\nOK\r\n"},
+      {"ATA\r", "\r\nNO CARRIER\r\n"},  // no call is ringing
+      {"ATO\r", "\r\nNO CARRIER\r\n"},  // no call is held
+      {"ATD\r", "\r\nERROR\r\n"},
+      {"ATDT 555 1234\r", "\r\nNO CARRIER\r\n"},  // no phonebook
+      {"ATDT :23\r", "\r\nERROR\r\n"},
+      {"ATDT host:99999\r", "\r\nERROR\r\n"},
+      {"ATSX\r", "\r\nERROR\r\n"},
+      {"ATS0=1\x08" "3S0?\r", "003\r\n\r\nOK\r\n"},  // backspace takes back the 1
+      {"xyzA/", "003\r\n\r\nOK\r\n"},  // A/ runs the last line again
+      {"ATZ\r", "\r\nOK\r\n"},
+      {"AT\r", "AT\r\r\nOK\r\n"},  // ATZ brought the echo back
+      {"ATS0?\r", "ATS0?\r000\r\n\r\nOK\r\n"},
+  };
+  Bench bench;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(bench.command(c.typed), c.answer);
+  }
+}
+
+TEST(ModemCommands, DigitResultsOfConnectNameTheSpeed) {
+  ModemSettings settings;
+  settings.verbose = false;
+  EXPECT_EQ(result_text(ModemResult::connect, 9600, settings), "12\r");
+  EXPECT_EQ(result_text(ModemResult::connect, 2400, settings), "10\r");
+  EXPECT_EQ(result_text(ModemResult::connect, 300, settings), "1\r");
+  EXPECT_EQ(result_text(ModemResult::busy, 300, settings), "7\r");
+  settings.verbose = true;
+  EXPECT_EQ(result_text(ModemResult::connect, 38400, settings), words("CONNECT 38400"));
+  EXPECT_EQ(result_text(ModemResult::no_answer, 38400, settings), words("NO ANSWER"));
+}
+
+TEST(Modem, DialsATelnetServerAndEscapesWithGuardTimes) {
+  LoopbackServer server;
+  Bench bench;
+  bench.command("ATE0\r");
+  bench.type("ATDT " + server.where() + "\r");
+  ASSERT_TRUE(server.accept_one());
+  EXPECT_TRUE(bench.hears(words("CONNECT 9600")));
+  EXPECT_EQ(bench.modem.state(), State::online);
+
+  // TELNET: a 0xFF and a CR go escaped; options asked for are refused.
+  bench.type("hi\xff\r");
+  EXPECT_EQ(server.hear(6), std::string("hi\xff\xff\r\0", 6));
+  server.say(std::string("\xff\xfd\x18" "back", 7));
+  std::string got;
+  EXPECT_TRUE(bench.hears("back", &got));
+  EXPECT_EQ(got, "back");
+  EXPECT_EQ(server.hear(3), "\xff\xfc\x18");
+
+  // +++ without the silence before it is data.
+  bench.wait_ms(100);
+  bench.type("a+++");
+  bench.wait_ms(2000);
+  EXPECT_EQ(bench.heard(), "");
+  EXPECT_EQ(bench.modem.state(), State::online);
+  // +++ with a second's silence either side is the escape; a slow + is not.
+  bench.type("+");
+  bench.wait_ms(600);
+  bench.type("+");
+  bench.wait_ms(1100);
+  bench.type("+");
+  bench.wait_ms(500);
+  bench.type("++");
+  bench.wait_ms(999);
+  EXPECT_EQ(bench.heard(), "");
+  bench.wait_ms(1);
+  EXPECT_EQ(bench.heard(), words("OK"));
+  EXPECT_EQ(bench.modem.state(), State::online_command);
+  EXPECT_EQ(server.hear(9), "a++++++++");
+
+  // ATO goes back online; a shorter guard time (S12) is honoured.
+  EXPECT_EQ(bench.command("ATS12=5O\r"), words("CONNECT 9600"));
+  bench.wait_ms(100);
+  bench.type("+++");
+  bench.wait_ms(100);
+  EXPECT_EQ(bench.heard(), words("OK"));
+  EXPECT_EQ(server.hear(3), "+++");
+  EXPECT_EQ(bench.command("ATH\r"), words("OK"));
+  EXPECT_TRUE(server.hears_close());
+  EXPECT_EQ(bench.modem.state(), State::command);
+}
+
+TEST(Modem, RawCallsAndPhonebookNumbers) {
+  LoopbackServer server;
+  TempDir dir;
+  const std::string book = dir.file("phones");
+  std::ofstream(book) << "# the test's numbers\n555-1234  tcp:" << server.where() << "\n";
+  Bench bench(ModemConfig{book, ""});
+  bench.command("ATE0\r");
+  bench.type("ATDP(555) 12-34\r");
+  ASSERT_TRUE(server.accept_one());
+  EXPECT_TRUE(bench.hears(words("CONNECT 9600")));
+  bench.type("\xff\r");  // raw: as it stands
+  EXPECT_EQ(server.hear(2), "\xff\r");
+  server.say("bye");
+  server.drop();
+  std::string got;
+  EXPECT_TRUE(bench.hears(words("NO CARRIER"), &got));
+  EXPECT_EQ(got, "bye" + words("NO CARRIER"));
+  EXPECT_EQ(bench.modem.state(), State::command);
+  EXPECT_EQ(bench.command("ATDT 555 0000\r"), words("NO CARRIER"));
+}
+
+TEST(Modem, AClosedPortGivesNoCarrierAndASilentOneNoAnswer) {
+  LoopbackServer closed;
+  closed.stop_listening();
+  Bench bench;
+  bench.command("ATE0\r");
+  bench.type("ATDT " + closed.where() + "\r");
+  EXPECT_TRUE(bench.hears(words("NO CARRIER")));
+  EXPECT_EQ(bench.modem.state(), State::command);
+
+  // An address that never answers: NO ANSWER after S7 seconds; a key
+  // typed while dialing gives up at once.
+  bench.type("ATS7=2DT 192.0.2.1:23\r");
+  if (bench.modem.state() == State::dialing) {
+    bench.wait_ms(1999);
+    EXPECT_EQ(bench.heard(), "");
+    bench.wait_ms(1);
+    EXPECT_EQ(bench.heard(), words("NO ANSWER"));
+    bench.type("ATDT 192.0.2.1:23\r");
+    bench.type(" ");
+    EXPECT_EQ(bench.heard(), words("NO CARRIER"));
+  } else {
+    EXPECT_EQ(bench.heard(), words("NO CARRIER"));  // no route on this machine
+  }
+  EXPECT_EQ(bench.modem.state(), State::command);
+}
+
+TEST(Modem, DtrDropDoesWhatAmpersandDSays) {
+  LoopbackServer server;
+  Bench bench;
+  bench.command("ATE0\r");
+  const std::string dial = "ATDT" + server.where() + "\r";
+
+  bench.type(dial);
+  ASSERT_TRUE(server.accept_one());
+  ASSERT_TRUE(bench.hears(words("CONNECT 9600")));
+  bench.modem.set_dtr(false);  // &D2: hang up
+  EXPECT_EQ(bench.heard(), words("NO CARRIER"));
+  EXPECT_TRUE(server.hears_close());
+  bench.modem.set_dtr(true);
+
+  bench.type("AT&D1" + dial.substr(2));
+  ASSERT_TRUE(server.accept_one());
+  ASSERT_TRUE(bench.hears(words("CONNECT 9600")));
+  bench.modem.set_dtr(false);  // &D1: command mode, the call held
+  EXPECT_EQ(bench.heard(), words("OK"));
+  EXPECT_EQ(bench.modem.state(), State::online_command);
+  bench.modem.set_dtr(true);
+  EXPECT_EQ(bench.command("ATO\r"), words("CONNECT 9600"));
+
+  bench.modem.set_dtr(false);
+  EXPECT_EQ(bench.heard(), words("OK"));
+  bench.modem.set_dtr(true);
+  EXPECT_EQ(bench.command("AT&D0O\r"), words("CONNECT 9600"));
+  bench.modem.set_dtr(false);  // &D0: ignored
+  EXPECT_EQ(bench.heard(), "");
+  EXPECT_EQ(bench.modem.state(), State::online);
+}
+
+TEST(Modem, IncomingCallsRingAndAreAnswered) {
+  Bench bench(ModemConfig{"", "0"});
+  bench.command("ATE0\r");
+  ASSERT_GT(bench.modem.listening_port(), 0);
+  const std::string where = "127.0.0.1:" + std::to_string(bench.modem.listening_port());
+
+  // Answered by hand after the second ring.
+  {
+    Bench caller;
+    caller.command("ATE0\r");
+    caller.type("ATDT tcp:" + where + "\r");
+    EXPECT_TRUE(caller.hears("CONNECT"));
+    EXPECT_TRUE(bench.hears(words("RING")));
+    EXPECT_EQ(bench.modem.state(), State::ringing);
+    bench.wait_ms(6000);
+    EXPECT_EQ(bench.heard(), words("RING"));
+    EXPECT_EQ(bench.command("ATS1?\r"), "002\r\n" + words("OK"));
+    EXPECT_EQ(bench.command("ATA\r"), words("CONNECT 9600"));
+    caller.type("\xff\xff!");  // the answering side speaks TELNET
+    std::string got;
+    EXPECT_TRUE(bench.hears("!", &got));
+    EXPECT_EQ(got, "\xff!");
+  }
+  // The caller has gone.
+  EXPECT_TRUE(bench.hears(words("NO CARRIER")));
+
+  // Auto-answer on the first ring; TELNET both sides.
+  EXPECT_EQ(bench.command("ATS0=1\r"), words("OK"));
+  Bench caller;
+  caller.command("ATE0\r");
+  caller.type("ATDT" + where + "\r");
+  EXPECT_TRUE(caller.hears("CONNECT"));
+  EXPECT_TRUE(bench.hears(words("RING") + words("CONNECT 9600")));
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  caller.type(all);
+  std::string got;
+  EXPECT_TRUE(read_until(bench.modem, got, [&](const std::string& s) { return s.size() >= 256; }));
+  EXPECT_EQ(got, all);
+
+  // A second caller while busy is hung up on.
+  Bench third;
+  third.command("ATE0\r");
+  third.type("ATDT" + where + "\r");
+  EXPECT_TRUE(third.hears("CONNECT"));
+  EXPECT_EQ(bench.heard(), "");
+  EXPECT_TRUE(third.hears("NO CARRIER"));
+}
+
+TEST(Modem, BadListenPortsAndPhonebooks) {
+  LineClock clock;
+  EXPECT_THROW(ModemEndpoint(ModemConfig{"", "port"}, clock), HostError);
+  EXPECT_THROW(ModemEndpoint(ModemConfig{"", "70000"}, clock), HostError);
+  EXPECT_THROW(ModemEndpoint(ModemConfig{"/nonexistent/book", ""}, clock), HostError);
+  TempDir dir;
+  const std::string book = dir.file("book");
+  std::ofstream(book) << "5551234\n";
+  EXPECT_THROW(ModemEndpoint(ModemConfig{book, ""}, clock), HostError);
+  std::ofstream(book) << "5551234 nowhere\n";
+  EXPECT_THROW(ModemEndpoint(ModemConfig{book, ""}, clock), HostError);
+}
+
+}  // namespace
+}  // namespace host
