@@ -221,7 +221,7 @@ void ModemEndpoint::run_line(const std::string& line) {
     case ModemCommand::Action::answer: return answer();
     case ModemCommand::Action::go_online:
       if (state_ != State::online_command) return say(ModemResult::no_carrier);
-      state_ = State::online;
+      set_state(State::online);
       escape_count_ = 0;
       last_sent_ns_ = clock_.now_ns();
       return say(ModemResult::connect);
@@ -252,7 +252,7 @@ void ModemEndpoint::dial(const std::string& target) {
   }
   call_ = SocketEndpoint::start(settings, nullptr);
   if (!call_) return say(ModemResult::no_carrier);
-  state_ = State::dialing;
+  set_state(State::dialing);
   dial_deadline_ns_ = clock_.now_ns() + int64_t(settings_.s[7]) * kSecond_ns;
 }
 
@@ -262,7 +262,7 @@ void ModemEndpoint::answer() {
 }
 
 void ModemEndpoint::go_online() {
-  state_ = State::online;
+  set_state(State::online);
   escape_count_ = 0;
   last_sent_ns_ = clock_.now_ns();
   say(ModemResult::connect);
@@ -270,8 +270,14 @@ void ModemEndpoint::go_online() {
 
 void ModemEndpoint::hang_up() {
   call_.reset();
-  state_ = State::command;
+  set_state(State::command);
   escape_count_ = 0;
+}
+
+void ModemEndpoint::set_state(State state) {
+  if (state == state_) return;
+  state_ = state;
+  if (state_observer_) state_observer_(state_);
 }
 
 void ModemEndpoint::say(ModemResult result) {
@@ -287,7 +293,7 @@ void ModemEndpoint::set_dtr(bool raised) {
   const bool in_call = state_ == State::online || state_ == State::online_command;
   if (settings_.dtr_drop == DtrDrop::command_mode) {
     if (state_ == State::online) {
-      state_ = State::online_command;
+      set_state(State::online_command);
       say(ModemResult::ok);
     }
     return;
@@ -305,7 +311,7 @@ void ModemEndpoint::advance() {
     case State::online:
       if (escape_count_ == 3 && now_ns - last_sent_ns_ >= settings_.guard_ns()) {
         escape_count_ = 0;
-        state_ = State::online_command;
+        set_state(State::online_command);
         say(ModemResult::ok);
       }
       break;
@@ -342,7 +348,7 @@ void ModemEndpoint::take_incoming_call() {
     return;
   }
   call_ = std::make_unique<SocketEndpoint>(fd, SocketSettings{"", "", listen_telnet_});
-  state_ = State::ringing;
+  set_state(State::ringing);
   settings_.s[1] = 0;
   ring();
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ class ModemEndpoint : public platform::LineEndpoint {
 
   enum class State { command, dialing, ringing, online, online_command };
   State state() const { return state_; }
+  // Tells `observer` of every change of state (for the line trace).
+  void on_state_change(std::function<void(State)> observer) { state_observer_ = std::move(observer); }
   // The TCP port incoming calls come to; 0 when not listening.
   int listening_port() const { return listening_port_; }
 
@@ -58,6 +61,7 @@ class ModemEndpoint : public platform::LineEndpoint {
   void answer();
   void go_online();
   void hang_up();
+  void set_state(State state);
   void say(ModemResult result);
   void show(const std::string& text);
 
@@ -73,6 +77,7 @@ class ModemEndpoint : public platform::LineEndpoint {
   std::map<std::string, std::string> phonebook_;
   ModemSettings settings_;
   State state_ = State::command;
+  std::function<void(State)> state_observer_;
   uint32_t bits_per_second_ = 1200;
   bool dtr_raised_ = false;
 

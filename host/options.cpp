@@ -218,6 +218,8 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "  --com2=LINE          COM2's cable (default: none)\n"
       "  --com1-stderr=FILE   standard error of COM1's exec: command goes to FILE\n"
       "  --com2-stderr=FILE   the same for COM2\n"
+      "  --trace=FILE         every byte over the lines, both ways, with the machine's\n"
+      "                       time, and DTR, break, speed and modem changes, to FILE\n"
       "  --listen=PORT        the modem line rings on a TCP call to PORT (ATA or\n"
       "                       ATS0=1 answers; TELNET, or raw with --listen=tcp:PORT)\n"
       "\n"

@@ -21,6 +21,7 @@
 #include "host/host_error.h"
 #include "host/interactive_host.h"
 #include "host/key_script.h"
+#include "host/line_trace.h"
 #include "host/options.h"
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
@@ -49,6 +50,7 @@ std::string working_directory() {
 // terminal is taken over.
 struct Lines {
   host::LineClock clock;  // the machine's, once there is one
+  std::unique_ptr<host::TraceFile> trace;
   std::unique_ptr<platform::LineEndpoint> com[2];
 };
 
@@ -57,6 +59,9 @@ bool is_modem(const std::string& cable) { return cable == "modem" || cable.rfind
 void open_lines(const host::HostOptions& options, Lines& lines) {
   if (!options.listen.empty() && !is_modem(options.com[0]) && !is_modem(options.com[1])) {
     throw host::HostError("--listen is for a modem line (--com1=modem)");
+  }
+  if (!options.trace_file.empty()) {
+    lines.trace = std::make_unique<host::TraceFile>(options.trace_file, lines.clock);
   }
   for (int port = 0; port < 2; ++port) {
     std::string cable = options.com[port];
@@ -73,6 +78,9 @@ void open_lines(const host::HostOptions& options, Lines& lines) {
     if (is_modem(cable) && (port == 0 || !is_modem(options.com[0]))) settings.listen = options.listen;
     try {
       lines.com[port] = host::make_endpoint(cable, settings);
+      if (lines.trace) {
+        lines.com[port] = std::make_unique<host::TracedLine>(std::move(lines.com[port]), name, *lines.trace);
+      }
     } catch (const host::HostError& error) {
       throw host::HostError(name + ": " + error.what());
     }

@@ -4,7 +4,8 @@
 # the other dials it with ATDT; text goes both ways, then an XMODEM file
 # from the caller to the answerer, byte-exact but for the last block's
 # padding; the caller escapes with +++ and hangs up with ATH, and the
-# answerer sees NO CARRIER. A dial to a closed port gives NO CARRIER.
+# answerer sees NO CARRIER. A dial to a closed port gives NO CARRIER. The
+# caller's line trace shows its modem's states.
 #
 # usage: modem_call.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
@@ -76,7 +77,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 run answerer --listen="$port" &
 answerer=$!
-run caller || fail "the caller: $(tail -n 3 "$work/caller.log" | tr '\n' ' ') $(head -n 8 "$work/caller.screen" | tr '\n' ' ')"
+run caller --trace="$work/caller.trace" || fail "the caller: $(tail -n 3 "$work/caller.log" | tr '\n' ' ') $(head -n 8 "$work/caller.screen" | tr '\n' ' ')"
 wait "$answerer" || fail "the answerer: $(tail -n 3 "$work/answerer.log" | tr '\n' ' ') $(head -n 8 "$work/answerer.screen" | tr '\n' ' ')"
 
 if python3 "$here/same_but_padding.py" "$work/caller/DATA.BIN" "$work/answerer/GOT.BIN"; then
@@ -84,5 +85,9 @@ if python3 "$here/same_but_padding.py" "$work/caller/DATA.BIN" "$work/answerer/G
 else
   fail "the file did not cross the call intact"
 fi
+# The caller's trace follows the modem through the call.
+states=$(awk '$4 == "modem" { printf "%s ", $5 }' "$work/caller.trace")
+[ "$states" = "dialing command dialing online online-command command " ] ||
+  fail "the caller's trace shows the modem going: $states"
 [ "$failures" -eq 0 ] || exit 1
 echo "a call between two modems: ok"
