@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# corvane_pc against C-Kermit and G-Kermit on an exec line, real clock, at
+# 38400 bit/s. Each peer speaks 94-byte packets, no windows, block check 1.
+# Both directions, each a batch in one transaction: files of 0, 1, 93, 94
+# and 95 bytes, 64 KiB of random bytes, a text with long runs, every byte
+# value; corvane_pc's list is "*.BIN *.TXT B:X.DOC". Then every byte value
+# both ways with parity Even (eighth-bit prefixing), and a peer that sends
+# an error packet in the middle of a file, each way. Every file must
+# arrive byte for byte.
+#
+# usage: kermit_peers.sh CORVANE_PC CORVANE_PATCH
+set -euo pipefail
+exe=$(realpath "$1")
+patch_tool=$(realpath "$2")
+for tool in kermit gkermit; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/session.sh"
+
+files="$work/files"
+mkdir -p "$files/b"
+python3 - "$files" <<'PY'
+import os, random, sys
+d = sys.argv[1]
+random.seed(11)
+for n in (0, 1, 93, 94, 95):
+    open(os.path.join(d, 'S%d.BIN' % n), 'wb').write(bytes(random.randrange(256) for _ in range(n)))
+open(os.path.join(d, 'R64K.BIN'), 'wb').write(bytes(random.randrange(256) for _ in range(65536)))
+open(os.path.join(d, 'ALLBYTES.BIN'), 'wb').write(bytes(range(256)) * 2 + bytes(range(255, -1, -1)))
+runs = b''.join(b'%-8d' % i + b' ' * (i % 200) + b'=' * 95 + b'~~##&&\r\n' for i in range(60))
+open(os.path.join(d, 'RUNS.TXT'), 'wb').write(runs + b'\r\n' * 100)
+open(os.path.join(d, 'b', 'X.DOC'), 'wb').write(b'from drive B\r\n')
+PY
+batch=(S0.BIN S1.BIN S93.BIN S94.BIN S95.BIN R64K.BIN ALLBYTES.BIN RUNS.TXT)
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# same SENT RECEIVED: byte for byte; a receiving peer may have changed the
+# case of the name, so RECEIVED is found without regard to case.
+same() {
+  local got
+  got=$(find "$(dirname "$2")" -maxdepth 1 -iname "$(basename "$2")" | head -n 1)
+  [ -n "$got" ] && cmp -s "$1" "$got"
+}
+
+patched() {  # NAME PATCHES... -> path of a patched copy
+  local program="$work/$1"; shift
+  cp "$exe" "$program"
+  "$patch_tool" "$program" transfer_mode=5 baud_rate=38400 "$@" >/dev/null
+  echo "$program"
+}
+plain=$(patched corvane_none parity=0)
+even=$(patched corvane_even parity=2)
+
+for peer in ckermit gkermit; do
+  case $peer in
+    ckermit) send_cmd="kermit -Y -H -i -q -e 94 -v 1"; recv_cmd="kermit -Y -H -i -q -e 94 -v 1" ;;
+    gkermit) send_cmd="gkermit -i -q -S -e 94"; recv_cmd="gkermit -i -q -S -e 94" ;;
+  esac
+
+  # The peer sends the batch.
+  drive="$work/$peer-receive"; mkdir -p "$drive"
+  if run_corvane "$plain" "$drive" "exec:cd $files && $send_cmd -s ${batch[*]}" \
+      r "Disk or directory" "*" "All Files Recieived" 240; then
+    for f in "${batch[@]}"; do same "$files/$f" "$drive/$f" || fail "$peer sent $f: it differs"; done
+    echo "ok: $peer sent the batch"
+  else
+    fail "$peer sent the batch: $(session_failure)"
+  fi
+
+  # corvane_pc sends its list.
+  drive="$work/$peer-send"; mkdir -p "$drive/rx"
+  cp "$files"/*.BIN "$files"/*.TXT "$drive/"
+  corvane_options=(--drive=B:"$files/b")
+  if run_corvane "$plain" "$drive" "exec:cd $drive/rx && $recv_cmd -r" \
+      t "File(s) to send" "*.BIN *.TXT B:X.DOC" "All Files Sent OK" 240; then
+    for f in "${batch[@]}"; do same "$files/$f" "$drive/rx/$f" || fail "sent $f to $peer: it differs"; done
+    same "$files/b/X.DOC" "$drive/rx/X.DOC" || fail "sent B:X.DOC to $peer: it differs"
+    echo "ok: $peer received the list"
+  else
+    fail "sent the list to $peer: $(session_failure)"
+  fi
+  corvane_options=()
+
+  # Parity Even on both sides: eighth-bit prefixing carries every byte.
+  drive="$work/$peer-even-receive"; mkdir -p "$drive"
+  if run_corvane "$even" "$drive" "exec:cd $files && $send_cmd -p e -s ALLBYTES.BIN" \
+      r "Disk or directory" "*" "All Files Recieived" 120; then
+    same "$files/ALLBYTES.BIN" "$drive/ALLBYTES.BIN" || fail "$peer sent ALLBYTES.BIN with parity: it differs"
+    grep -q "(ebq)" "$drive.screen" || fail "$peer with parity: no eighth-bit prefixing shown"
+    echo "ok: $peer sent every byte value with parity Even"
+  else
+    fail "$peer sent with parity: $(session_failure)"
+  fi
+  drive="$work/$peer-even-send"; mkdir -p "$drive/rx"
+  cp "$files/ALLBYTES.BIN" "$drive/"
+  if run_corvane "$even" "$drive" "exec:cd $drive/rx && $recv_cmd -p e -r" \
+      t "File(s) to send" "ALLBYTES.BIN" "All Files Sent OK" 120; then
+    same "$files/ALLBYTES.BIN" "$drive/rx/ALLBYTES.BIN" || fail "sent ALLBYTES.BIN to $peer with parity: it differs"
+    echo "ok: $peer received every byte value with parity Even"
+  else
+    fail "sent with parity to $peer: $(session_failure)"
+  fi
+done
+
+# An error packet in the middle of a file, from a receiver: G-Kermit can
+# write 8 KiB only.
+drive="$work/error-from-receiver"; mkdir -p "$drive/rx"
+cp "$files/R64K.BIN" "$drive/"
+if run_corvane "$plain" "$drive" \
+    "exec:cd $drive/rx && trap '' XFSZ && ulimit -f 8 && exec gkermit -i -q -S -e 94 -r" \
+    t "File(s) to send" "R64K.BIN" "Remote:" 120; then
+  grep -q 'Remote: ".*"' "$drive.screen" || fail "the receiver's error text is not shown in quotes"
+  echo "ok: a receiver's error packet is shown"
+else
+  fail "error packet from the receiver: $(session_failure)"
+fi
+
+# From a sender: C-Kermit is stopped once 4 KiB of the file have arrived,
+# and another C-Kermit sends the error packet. The part received stays,
+# closed.
+drive="$work/error-from-sender"; mkdir -p "$drive"
+stop_when_grown="while [ \$(stat -c %s $drive/R64K.BIN 2>/dev/null || echo 0) -lt 4096 ]; do sleep 0.1; done; kill -9 \$(cat $work/sender.pid)"
+if run_corvane "$plain" "$drive" \
+    "exec:cd $files; ($stop_when_grown) & sh -c 'echo \$\$ >$work/sender.pid; exec kermit -Y -H -i -q -e 94 -v 1 -s R64K.BIN'; kermit -Y -H -q -C 'set block-check 1,e-packet,exit'" \
+    r "Disk or directory" "*" "Remote:" 120; then
+  grep -q 'Remote: "User cancelled"' "$drive.screen" || fail "the sender's error text is not shown"
+  grep -q "R64K.BIN (incomplete, kept)" "$drive.screen" || fail "the partial file is not reported"
+  part=$(stat -c %s "$drive/R64K.BIN")
+  if [ "$part" -gt 0 ] && [ "$part" -lt 65536 ] && cmp -s -n "$part" "$drive/R64K.BIN" "$files/R64K.BIN"; then
+    echo "ok: a sender's error packet is shown, the $part bytes received are kept"
+  else
+    fail "the partial file ($part bytes) is not the start of the file"
+  fi
+else
+  fail "error packet from the sender: $(session_failure)"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
+echo "kermit interop with C-Kermit and G-Kermit: ok"
