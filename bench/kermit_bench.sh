@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Benchmark, not a test: 64 KiB of random bytes and 64 KiB of English text,
+# sent and received by corvane_pc with C-Kermit at the far end of its exec
+# line (the program paces its own line), and C-Kermit to C-Kermit over a line
+# paced the same way by bench/line_relay.py; 9600 and 38400 bit/s; 94-byte
+# packets, no windows, block check 1 everywhere. Times come from
+# line_relay.py in the middle of the line: first SOH to last byte. Each is
+# divided by the physical limit (file bytes x 10 / bit rate) and by what
+# the line needs for the bytes that crossed it (both ways: one packet is in
+# flight at a time). CPU: corvane_pc's user + system seconds.
+#
+# usage: bench/kermit_bench.sh CORVANE_PC CORVANE_PATCH
+set -euo pipefail
+exe=$(realpath "$1"); patch_tool=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+relay="$here/line_relay.py"
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+command -v kermit >/dev/null || { echo "C-Kermit (kermit) is not installed" >&2; exit 1; }
+
+head -c 65536 /dev/urandom >"$work/RANDOM.BIN"
+python3 - "$work/TEXT.TXT" <<'PY'
+import glob, sys
+text = b''.join(open(f, 'rb').read() for f in sorted(glob.glob('/usr/share/common-licenses/*'))
+                if not f.endswith('.gz'))
+while len(text) < 65536:
+    text += text
+open(sys.argv[1], 'wb').write(text[:65536].replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')[:65536])
+PY
+settings='set file type binary
+set streaming off
+set block-check 1
+set window 1
+set receive packet-length 94
+set reliable off'
+printf '%s\nsend \\%%1\nexit\n' "$settings" >"$work/send.ksc"
+printf '%s\nreceive\nexit\n' "$settings" >"$work/receive.ksc"
+
+# report WHAT RATE LOG [CPU]
+report() {
+  python3 - "$@" <<'PY'
+import sys
+what, rate, log = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+cpu = sys.argv[4] if len(sys.argv) > 4 else ''
+start, end, a, b = open(log).read().split()
+t = float(end) - float(start)
+limit = 65536 * 10 / rate
+need = (int(a) + int(b)) * 10 / rate
+print('%-34s %5d bit/s: %6.1f s  %.2f x limit  %.3f x line need (%d + %d bytes)%s'
+      % (what, rate, t, t / limit, t / need, int(a), int(b), ('  cpu %s s' % cpu) if cpu else ''))
+PY
+}
+
+# corvane WHAT RATE KEY PROMPT ANSWER FINAL LINE: one headless run; prints
+# the program's CPU seconds.
+corvane() {
+  local dir=$1 rate=$2 key=$3 prompt=$4 answer=$5 final=$6 line=$7
+  cat >"$dir/keys" <<KEYS
+wait-for "Type ESCape for Menu" 20
+key Esc
+wait 0.3
+type $key
+wait-for "$prompt" 20
+type $answer\r
+wait-for "$final" 600
+wait 2
+quit
+KEYS
+  cp "$exe" "$dir/corvane"
+  "$patch_tool" "$dir/corvane" transfer_mode=5 baud_rate=$rate >/dev/null
+  (cd "$dir" && python3 - ./corvane --headless --keys=keys "--com1=$line" <<'PY'
+import subprocess, sys, time
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+ticks = 0
+while p.poll() is None:
+    try:
+        f = open('/proc/%d/stat' % p.pid).read().rsplit(')', 1)[1].split()
+        ticks = int(f[11]) + int(f[12])
+    except OSError:
+        pass
+    time.sleep(0.1)
+import os
+print('%.1f' % (ticks / os.sysconf('SC_CLK_TCK')))
+PY
+  )
+}
+
+for rate in 9600 38400; do
+  for name in RANDOM.BIN TEXT.TXT; do
+    d="$work/$rate-$name-receive"; mkdir -p "$d"
+    cpu=$(corvane "$d" $rate r "Disk or directory" "*" "All Files Recieived" \
+      "exec:cd $work && exec python3 $relay --log $d/line.log kermit $work/send.ksc -Y -H -q = $name")
+    cmp -s "$work/$name" "$d/$name" || { echo "receive of $name at $rate differs" >&2; exit 1; }
+    report "corvane_pc receives $name" $rate "$d/line.log" "$cpu"
+
+    d="$work/$rate-$name-send"; mkdir -p "$d/rx"; cp "$work/$name" "$d/"
+    cpu=$(corvane "$d" $rate t "File(s) to send" "$name" "All Files Sent OK" \
+      "exec:cd $d/rx && exec python3 $relay --log $d/line.log kermit $work/receive.ksc -Y -H -q")
+    cmp -s "$work/$name" "$(find "$d/rx" -iname "$name")" || { echo "send of $name at $rate differs" >&2; exit 1; }
+    report "corvane_pc sends $name" $rate "$d/line.log" "$cpu"
+
+    d="$work/$rate-$name-ckermit"; mkdir -p "$d"
+    (cd "$work" && python3 "$relay" --log "$d/line.log" --pace $rate \
+      kermit "$work/send.ksc" -Y -H -q = "$name" --- \
+      sh -c "cd $d && exec kermit $work/receive.ksc -Y -H -q")
+    cmp -s "$work/$name" "$d/$name" || { echo "C-Kermit to C-Kermit of $name at $rate differs" >&2; exit 1; }
+    report "C-Kermit to C-Kermit $name" $rate "$d/line.log"
+  done
+done
