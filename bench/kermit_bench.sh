@@ -9,7 +9,7 @@
 # the line needs for the bytes that crossed it (both ways: one packet is in
 # flight at a time). CPU: corvane_pc's user + system seconds.
 #
-# usage: bench/kermit_bench.sh CORVANE_PC CORVANE_PATCH
+# usage: [RATES="9600 38400"] bench/kermit_bench.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +26,8 @@ while len(text) < 65536:
     text += text
 open(sys.argv[1], 'wb').write(text[:65536].replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')[:65536])
 PY
-settings='set file type binary
+settings='set transfer mode manual
+set file type binary
 set streaming off
 set block-check 1
 set window 1
@@ -84,7 +85,7 @@ PY
   )
 }
 
-for rate in 9600 38400; do
+for rate in ${RATES:-9600 38400}; do
   for name in RANDOM.BIN TEXT.TXT; do
     d="$work/$rate-$name-receive"; mkdir -p "$d"
     cpu=$(corvane "$d" $rate r "Disk or directory" "*" "All Files Recieived" \

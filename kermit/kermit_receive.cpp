@@ -35,6 +35,41 @@ bool is_name_char(char c) {
   return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
+// The name under which a received file is created: the prefix up to its
+// first separator, then the received name made safe. out has room for
+// kKermitNameSize.
+void received_file_name(const char* prefix, const char* received, char* out) {
+  int n = 0;
+  for (; prefix[n] != '\0' && !ends_name(prefix[n]) && n < kKermitNameSize - 1; ++n)
+    out[n] = to_upper(prefix[n]);
+  // The name proper: after the last drive colon or separator of either
+  // kind, as the sender's system may use either.
+  const char* name = received;
+  for (const char* p = received; *p; ++p)
+    if (*p == ':' || *p == '\\' || *p == '/') name = p + 1;
+  // Every character DOS would not take, a dot that would start the name or
+  // a second dot becomes "$"; the base and the extension are cut as DOS
+  // cuts them.
+  int base = 0, extension = -1;
+  const int start = n;
+  for (const char* p = name; *p; ++p) {
+    const char c = to_upper(*p);
+    if (c == '.' && extension == -1 && base > 0) {
+      extension = 0;
+      out[n++] = '.';
+      continue;
+    }
+    const char safe = is_name_char(c) ? c : '$';
+    if (extension == -1) {
+      if (base++ < kBaseLength) out[n++] = safe;
+    } else if (extension++ < kExtensionLength) {
+      out[n++] = safe;
+    }
+  }
+  out[n] = '\0';
+  if (n > start && is_device_name(out + start)) out[start] = '$';
+}
+
 // ---- One received packet ---------------------------------------------------
 
 struct Packet {
@@ -227,38 +262,6 @@ void keep_partial_file() {
 }
 
 }  // namespace
-
-void received_file_name(const char* prefix, const char* received, char* out) {
-  int n = 0;
-  for (; prefix[n] != '\0' && !ends_name(prefix[n]) && n < kKermitNameSize - 1; ++n)
-    out[n] = to_upper(prefix[n]);
-  // The name proper: after the last drive colon or separator of either
-  // kind, as the sender's system may use either.
-  const char* name = received;
-  for (const char* p = received; *p; ++p)
-    if (*p == ':' || *p == '\\' || *p == '/') name = p + 1;
-  // Every character DOS would not take, a dot that would start the name or
-  // a second dot becomes "$"; the base and the extension are cut as DOS
-  // cuts them.
-  int base = 0, extension = -1;
-  const int start = n;
-  for (const char* p = name; *p; ++p) {
-    const char c = to_upper(*p);
-    if (c == '.' && extension == -1 && base > 0) {
-      extension = 0;
-      out[n++] = '.';
-      continue;
-    }
-    const char safe = is_name_char(c) ? c : '$';
-    if (extension == -1) {
-      if (base++ < kBaseLength) out[n++] = safe;
-    } else if (extension++ < kExtensionLength) {
-      out[n++] = safe;
-    }
-  }
-  out[n] = '\0';
-  if (n > start && is_device_name(out + start)) out[start] = '$';
-}
 
 void kermit_receive_reset_state() { dest_prefix[0] = '\0'; }
 

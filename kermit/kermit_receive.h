@@ -11,9 +11,4 @@ void kermit_receive_command();
 // -1 when the sender ended the transaction, 0 when it was abandoned.
 int kermit_receiver();
 
-// The name under which a received file is created: dest_prefix and the
-// received name made safe (see kermit_receive.cpp). out has room for
-// kKermitNameSize.
-void received_file_name(const char* dest_prefix, const char* received, char* out);
-
 void kermit_receive_reset_state();
