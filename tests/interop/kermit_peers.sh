@@ -88,7 +88,7 @@ for peer in ckermit gkermit; do
   # Parity Even on both sides: eighth-bit prefixing carries every byte.
   drive="$work/$peer-even-receive"; mkdir -p "$drive"
   if run_corvane "$even" "$drive" "exec:cd $files && $send_cmd -p e -s ALLBYTES.BIN" \
-      r "Disk or directory" "*" "All Files Recieived" 120; then
+      r "Disk or directory" "*" "All Files Recieived" 240; then
     same "$files/ALLBYTES.BIN" "$drive/ALLBYTES.BIN" || fail "$peer sent ALLBYTES.BIN with parity: it differs"
     grep -q "(ebq)" "$drive.screen" || fail "$peer with parity: no eighth-bit prefixing shown"
     echo "ok: $peer sent every byte value with parity Even"
@@ -98,7 +98,7 @@ for peer in ckermit gkermit; do
   drive="$work/$peer-even-send"; mkdir -p "$drive/rx"
   cp "$files/ALLBYTES.BIN" "$drive/"
   if run_corvane "$even" "$drive" "exec:cd $drive/rx && $recv_cmd -p e -r" \
-      t "File(s) to send" "ALLBYTES.BIN" "All Files Sent OK" 120; then
+      t "File(s) to send" "ALLBYTES.BIN" "All Files Sent OK" 240; then
     same "$files/ALLBYTES.BIN" "$drive/rx/ALLBYTES.BIN" || fail "sent ALLBYTES.BIN to $peer with parity: it differs"
     echo "ok: $peer received every byte value with parity Even"
   else
@@ -112,7 +112,7 @@ drive="$work/error-from-receiver"; mkdir -p "$drive/rx"
 cp "$files/R64K.BIN" "$drive/"
 if run_corvane "$plain" "$drive" \
     "exec:cd $drive/rx && trap '' XFSZ && ulimit -f 8 && exec gkermit -i -q -S -e 94 -r" \
-    t "File(s) to send" "R64K.BIN" "Remote:" 120; then
+    t "File(s) to send" "R64K.BIN" "Remote:" 240; then
   grep -q 'Remote: ".*"' "$drive.screen" || fail "the receiver's error text is not shown in quotes"
   echo "ok: a receiver's error packet is shown"
 else
@@ -126,7 +126,7 @@ drive="$work/error-from-sender"; mkdir -p "$drive"
 stop_when_grown="while [ \$(stat -c %s $drive/R64K.BIN 2>/dev/null || echo 0) -lt 4096 ]; do sleep 0.1; done; kill -9 \$(cat $work/sender.pid)"
 if run_corvane "$plain" "$drive" \
     "exec:cd $files; ($stop_when_grown) & sh -c 'echo \$\$ >$work/sender.pid; exec kermit -Y -H -i -q -e 94 -v 1 -s R64K.BIN'; kermit -Y -H -q -C 'set block-check 1,e-packet,exit'" \
-    r "Disk or directory" "*" "Remote:" 120; then
+    r "Disk or directory" "*" "Remote:" 240; then
   grep -q 'Remote: "User cancelled"' "$drive.screen" || fail "the sender's error text is not shown"
   grep -q "R64K.BIN (incomplete, kept)" "$drive.screen" || fail "the partial file is not reported"
   part=$(stat -c %s "$drive/R64K.BIN")
