@@ -54,6 +54,10 @@ patched() {  # NAME PATCHES... -> path of a patched copy
 }
 plain=$(patched corvane_none parity=0)
 even=$(patched corvane_even parity=2)
+# The same program with drive B: as well.
+with_b="$work/corvane_with_b"
+printf '#!/bin/sh\nexec %s --drive=B:%s "$@"\n' "$plain" "$files/b" >"$with_b"
+chmod +x "$with_b"
 
 for peer in ckermit gkermit; do
   case $peer in
@@ -74,8 +78,7 @@ for peer in ckermit gkermit; do
   # corvane_pc sends its list.
   drive="$work/$peer-send"; mkdir -p "$drive/rx"
   cp "$files"/*.BIN "$files"/*.TXT "$drive/"
-  corvane_options=(--drive=B:"$files/b")
-  if run_corvane "$plain" "$drive" "exec:cd $drive/rx && $recv_cmd -r" \
+  if run_corvane "$with_b" "$drive" "exec:cd $drive/rx && $recv_cmd -r" \
       t "File(s) to send" "*.BIN *.TXT B:X.DOC" "All Files Sent OK" 240; then
     for f in "${batch[@]}"; do same "$files/$f" "$drive/rx/$f" || fail "sent $f to $peer: it differs"; done
     same "$files/b/X.DOC" "$drive/rx/X.DOC" || fail "sent B:X.DOC to $peer: it differs"
@@ -83,7 +86,6 @@ for peer in ckermit gkermit; do
   else
     fail "sent the list to $peer: $(session_failure)"
   fi
-  corvane_options=()
 
   # Parity Even on both sides: eighth-bit prefixing carries every byte.
   drive="$work/$peer-even-receive"; mkdir -p "$drive"

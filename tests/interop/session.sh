@@ -5,10 +5,8 @@
 #   run_corvane PROGRAM DRIVE_DIR LINE_SPEC KEY PROMPT ANSWER FINAL [SECONDS]
 #
 # Runs in DRIVE_DIR (which is C:); returns non-zero when the final message
-# did not come; session_failure tells why. Options in the array
-# corvane_options (say --drive=B:DIR) go to the program as well.
+# did not come; session_failure tells why.
 session_log=""
-corvane_options=()
 run_corvane() {
   local program=$1 drive=$2 line=$3 key=$4 prompt=$5 answer=$6 final=$7 limit=${8:-300}
   local keys="$drive.keys"
@@ -25,7 +23,7 @@ wait 0.5
 quit
 KEYS
   (cd "$drive" && timeout $((limit + 60)) "$program" --headless --keys="$keys" \
-      --dump="$drive.screen" --com1="$line" --com1-stderr="$drive.line-stderr" ${corvane_options[@]+"${corvane_options[@]}"} \
+      --dump="$drive.screen" --com1="$line" --com1-stderr="$drive.line-stderr" \
       >"$session_log" 2>&1)
 }
 session_failure() {
