@@ -11,10 +11,9 @@ set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
 work=$(mktemp -d)
-# KEEP=1 keeps the work directory for a look afterwards.
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+trap finish_session EXIT
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -51,7 +50,7 @@ wait-for "All files transmitted" 240
 wait 0.5
 quit
 KEYS
-  line="exec:cd $sender && exec $program --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+  line="exec:cd $sender && exec env $nested_env $program --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
   if ! run_corvane "$program" "$receiver" "$line" "r" "Disk or directory to put files" "inbox" \
       "All files received" 240; then
     fail "$mode batch: $(session_failure)"

@@ -12,9 +12,9 @@ for tool in sx rx; do
   command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+trap finish_session EXIT
 
 # XMODEM with CRC at 9600 bit/s, the fastest rate of the BIOS builds.
 for build in pc bios ansi; do
@@ -56,7 +56,7 @@ wait-for "file transfer complete" 120
 wait 0.5
 quit
 KEYS
-  local line="exec-raw:cd $sender && exec $work/corvane_$sender_build --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+  local line="exec-raw:cd $sender && exec env $nested_env $work/corvane_$sender_build --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
   if run_corvane "$work/corvane_$receiver_build" "$receiver" "$line" \
       "r" "File to receive:" "got.bin" "Transfer complete" 120; then
     check "$work/DATA.BIN" "$receiver/GOT.BIN" "corvane_$receiver_build receives from corvane_$sender_build"

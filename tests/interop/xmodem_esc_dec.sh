@@ -16,9 +16,9 @@ for tool in sx rx; do
   command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+trap finish_session EXIT
 
 file="$work/S65536.BIN"
 python3 -c "import random,sys; random.seed(11); open(sys.argv[1],'wb').write(bytes(random.randrange(256) for _ in range(65536)))" "$file"
@@ -77,7 +77,7 @@ wait-for "file transfer complete" 240
 wait 0.5
 quit
 KEYS
-line="exec:cd $sender && exec $work/corvane_dec --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+line="exec:cd $sender && exec env $nested_env $work/corvane_dec --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
 if run_corvane "$work/corvane_esc_19200" "$receiver" "$line" "r" "File to receive:" "got.bin" \
     "Transfer complete" 240; then
   check "$file" "$receiver/GOT.BIN" "corvane_dec sends 64 KiB to corvane_esc"
