@@ -69,10 +69,12 @@ void CUU() {
   }
 }
 
+// On the bottom margin, or below the region, the rows from the top margin
+// down to the cursor's move up and the cursor row becomes blank.
 void CUD() {
   for (uint16_t n = take_parameter(); n > 0; --n) {
     if (emulation.cursor_row < emulation.scroll_bottom) ++emulation.cursor_row;
-    else region_scroll_up(emulation.scroll_top, emulation.scroll_bottom, true);
+    else region_scroll_up(emulation.scroll_top, emulation.cursor_row, true);
   }
 }
 
