@@ -45,7 +45,9 @@ void BufferedLine::decode(const uint8_t* data, size_t size) {
 void BufferedLine::encode(uint8_t byte, std::string& out) { out += char(byte); }
 
 void BufferedLine::answer(const std::string& bytes) {
-  if (fd_ >= 0 && outbox_.size() < kMaxQueued) outbox_ += bytes;
+  if (fd_ < 0) return;
+  if (outbox_.size() < kMaxQueued) outbox_ += bytes;
+  flush();
 }
 
 bool BufferedLine::connection_ready() {
@@ -110,7 +112,6 @@ void BufferedLine::send(uint8_t byte) {
 int BufferedLine::receive() {
   flush();
   fill();
-  if (!outbox_.empty()) flush();  // answers a protocol gave while reading
   if (inbox_.empty()) return -1;
   const uint8_t byte = inbox_.front();
   inbox_.pop_front();

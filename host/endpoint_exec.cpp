@@ -12,16 +12,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
-#include <vector>
 #include <sstream>
+#include <string>
 
 #include "host/host_error.h"
 
 namespace host {
 namespace {
-
-constexpr unsigned short kRows = 25;
-constexpr unsigned short kColumns = 80;
 
 // Words that the shell itself understands: nothing to look for on PATH.
 const std::set<std::string>& shell_words() {
@@ -36,14 +33,16 @@ const std::set<std::string>& shell_words() {
 
 bool runnable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-// The modes a terminal line to a time-sharing host has after login; the
-// PC's Backspace key sends BS, so that is the erase character.
+// The modes a terminal line to a time-sharing host has after login (those
+// of stty sane, less UTF-8 input: the PC sends single bytes); the PC's
+// Backspace key sends BS, so that is the erase character.
 termios login_line_modes() {
   termios mode{};
   cfmakeraw(&mode);
-  mode.c_iflag |= ICRNL | IXON;
+  mode.c_iflag |= BRKINT | ICRNL | IXON | IMAXBEL;
   mode.c_oflag |= OPOST | ONLCR;
-  mode.c_lflag |= ECHO | ECHOE | ECHOK | ICANON | ISIG | IEXTEN;
+  mode.c_cflag |= CREAD;
+  mode.c_lflag |= ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN;
   mode.c_cc[VINTR] = 3;
   mode.c_cc[VQUIT] = 28;
   mode.c_cc[VERASE] = 8;
@@ -55,22 +54,26 @@ termios login_line_modes() {
   mode.c_cc[VWERASE] = 23;
   mode.c_cc[VLNEXT] = 22;
   mode.c_cc[VREPRINT] = 18;
+  mode.c_cc[VDISCARD] = 15;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   return mode;
 }
 
-[[noreturn]] void run_child(const std::string& command, int stderr_fd, int status_fd) {
+[[noreturn]] void run_child(const ExecSettings& settings, int stderr_fd, int status_fd) {
   // Dispositions the host set (SIGPIPE ignored) are not the command's.
   for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (stderr_fd >= 0) dup2(stderr_fd, STDERR_FILENO);
-  setenv("TERM", "vt102", 1);
-  setenv("LINES", "25", 1);
-  setenv("COLUMNS", "80", 1);
-  execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+  const LineTerminal& terminal = settings.terminal;
+  setenv("TERM", terminal.type.c_str(), 1);
+  if (!terminal.terminfo_dir.empty()) setenv("TERMINFO", terminal.terminfo_dir.c_str(), 1);
+  setenv("LINES", std::to_string(terminal.rows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(terminal.columns).c_str(), 1);
+  if (!settings.lc_all.empty()) setenv("LC_ALL", settings.lc_all.c_str(), 1);
+  execl("/bin/sh", "sh", "-c", settings.command.c_str(), static_cast<char*>(nullptr));
   const int error = errno;
   (void)!write(status_fd, &error, sizeof error);
   _exit(127);
@@ -132,10 +135,10 @@ void ExecEndpoint::start() {
     cfmakeraw(&mode);
   }
   cfsetspeed(&mode, B9600);
-  winsize size{kRows, kColumns, 0, 0};
+  winsize size{settings_.terminal.rows, settings_.terminal.columns, 0, 0};
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, &mode, &size);
-  if (pid == 0) run_child(settings_.command, stderr_fd_, status_pipe[1]);
+  if (pid == 0) run_child(settings_, stderr_fd_, status_pipe[1]);
   close(status_pipe[1]);
   if (pid < 0) {
     close(status_pipe[0]);
@@ -152,7 +155,8 @@ void ExecEndpoint::start() {
   held_by_xoff_ = false;
   if (n > 0) {
     close(master);
-    reap();
+    waitpid(pid, nullptr, 0);  // it could not exec: it has exited
+    child_ = -1;
     return;
   }
   attach_fd(master);
@@ -173,6 +177,7 @@ void ExecEndpoint::send(uint8_t byte) {
 }
 
 int ExecEndpoint::receive() {
+  ended_.tend();
   if (held_by_xoff_ && connected()) return -1;
   return BufferedLine::receive();
 }
@@ -182,23 +187,17 @@ int ExecEndpoint::poll_fd() const {
 }
 
 void ExecEndpoint::hang_up() {
-  if (child_ > 0) {
-    kill(-child_, SIGHUP);
-    kill(-child_, SIGCONT);  // a stopped job must wake to see the hang-up
-  }
   detach_fd();
-  reap();
-  if (child_ > 0) hung_up_children_.push_back(child_);
+  ended_.hang_up(child_);
   child_ = -1;
 }
 
-void ExecEndpoint::reap() {
-  if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) != 0) child_ = -1;
-  // Commands hung up earlier that took their time to end.
-  std::erase_if(hung_up_children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+// The command has ended on its own; what it left in its session goes the
+// way of a hung-up line's.
+void ExecEndpoint::far_end_gone() {
+  ended_.hang_up(child_);
+  child_ = -1;
 }
-
-void ExecEndpoint::far_end_gone() { reap(); }
 
 void ExecEndpoint::set_dtr(bool raised) {
   if (raised) {

@@ -1,10 +1,11 @@
 // A command on a pseudo-terminal at the far end of the line, as if the
 // serial cable went to a host's terminal port: the command runs under
-// /bin/sh -c with TERM=vt102 on a 25 x 80 pty, raw unless asked for the
-// modes of a login line. Dropping DTR hangs up
-// (SIGHUP to the command's process group, the pty closed); raising it
-// again starts the command anew. A command that exits leaves the line
-// quiet.
+// /bin/sh -c on a pty of the machine's screen size, told the line's
+// terminal type (TERM, and TERMINFO when the program's own entry is
+// there), raw unless asked for the modes of a login line. Dropping DTR
+// hangs up (SIGHUP to the command's session, then SIGTERM and SIGKILL to
+// what ignores it, the pty closed); raising it again starts the command
+// anew. A command that exits leaves the line quiet until then.
 #pragma once
 
 #include <sys/types.h>
@@ -13,16 +14,21 @@
 #include <vector>
 
 #include "host/buffered_line.h"
+#include "host/ended_sessions.h"
+#include "host/line_terminal.h"
 
 namespace host {
 
 struct ExecSettings {
   std::string command;
   std::string stderr_path;  // empty: the command's stderr is the pty too
-  // The pty in the modes of a login line (echo, line editing with BS as the
-  // erase key, CR to NL in, NL to CR LF out, XON/XOFF, signal keys) rather
-  // than raw: for an interactive shell, which expects a terminal line.
+  // The pty in the modes of a login line (echo, control characters echoed
+  // as ^C, line editing with BS as the erase key, CR to NL in, NL to CR LF
+  // out, XON/XOFF, signal keys) rather than raw: for an interactive shell,
+  // which expects a terminal line.
   bool login_modes = false;
+  LineTerminal terminal;
+  std::string lc_all;  // LC_ALL of the command; empty: the environment's
 };
 
 class ExecEndpoint : public BufferedLine {
@@ -49,12 +55,11 @@ class ExecEndpoint : public BufferedLine {
  private:
   void start();
   void hang_up();
-  void reap();
 
   ExecSettings settings_;
   int stderr_fd_ = -1;
   pid_t child_ = -1;
-  std::vector<pid_t> hung_up_children_;
+  EndedSessions ended_;
   bool dtr_raised_once_ = false;  // the program has opened the line
   bool hung_up_ = false;          // DTR dropped since the command started
   bool held_by_xoff_ = false;

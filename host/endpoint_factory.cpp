@@ -7,6 +7,7 @@
 #include "host/endpoint_socket.h"
 #include "host/endpoint_tty.h"
 #include "host/host_error.h"
+#include "host/line_terminal.h"
 #include "host/modem.h"
 
 namespace host {
@@ -31,16 +32,17 @@ std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
   // as transfer programs, which set raw mode themselves, do not mind;
   // exec-raw: hands every byte through unchanged, for commands that relay
   // the line without setting their terminal's modes (nc, socat).
-  if (take_prefix(cable, "exec:", rest)) {
-    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, true});
-  }
-  if (take_prefix(cable, "exec-raw:", rest)) {
-    return std::make_unique<ExecEndpoint>(ExecSettings{rest, settings.stderr_path, false});
+  const LineTerminal terminal = line_terminal(settings.term, settings.columns, settings.rows);
+  const bool login_line = take_prefix(cable, "exec:", rest);
+  if (login_line || take_prefix(cable, "exec-raw:", rest)) {
+    return std::make_unique<ExecEndpoint>(
+        ExecSettings{rest, settings.stderr_path, login_line, terminal, settings.lc_all});
   }
   if (take_prefix(cable, "tcp:", rest) || take_prefix(cable, "telnet:", rest)) {
     SocketSettings socket;
     split_host_port(rest, socket.host, socket.port);
     socket.telnet = cable.rfind("telnet:", 0) == 0;
+    socket.terminal = TelnetTerminal{telnet_terminal_types(terminal), settings.columns, settings.rows};
     return std::make_unique<SocketEndpoint>(socket);
   }
   if (take_prefix(cable, "tty:", rest)) {

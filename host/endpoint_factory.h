@@ -3,6 +3,7 @@
 //   modem  modem:PHONEBOOK
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,12 @@ struct EndpointSettings {
   std::string stderr_path;  // exec: where the command's stderr goes
   std::string listen;       // modem: the port incoming calls ring on
   const LineClock* clock = nullptr;  // modem: the machine's time
+  // The terminal type that exec: commands and telnet servers are told;
+  // empty: the program's own entry (the standard one when it is missing).
+  std::string term = {};
+  std::string lc_all = "C";  // LC_ALL of exec: commands; empty: the environment's
+  uint16_t columns = 80;     // the machine's screen
+  uint16_t rows = 25;
 };
 
 // Opens, connects or starts the endpoint; HostError when it cannot.

@@ -58,7 +58,7 @@ void split_host_port(const std::string& text, std::string& host, std::string& po
 }
 
 SocketEndpoint::SocketEndpoint(SocketSettings settings)
-    : settings_(std::move(settings)) {
+    : settings_(std::move(settings)), codec_(settings_.terminal) {
   std::string error;
   if (!connect_now(true, &error)) {
     throw HostError("cannot connect to " + settings_.host + ":" + settings_.port + ": " + error);
@@ -98,8 +98,8 @@ bool SocketEndpoint::connect_now(bool wait, std::string* error) {
     int result = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
     if (result == EINPROGRESS && wait) result = finish_connect(fd);
     if (result == 0 || result == EINPROGRESS) {
-      codec_.reset();
       attach_fd(fd, result == EINPROGRESS);
+      if (settings_.telnet) answer(codec_.start());
       connected = true;
     } else {
       if (error) *error = std::strerror(result);
@@ -132,7 +132,7 @@ void SocketEndpoint::decode(const uint8_t* data, size_t size) {
 
 void SocketEndpoint::encode(uint8_t byte, std::string& out) {
   if (settings_.telnet) {
-    TelnetCodec::encode(byte, out);
+    codec_.encode(byte, out);
   } else {
     out += char(byte);
   }

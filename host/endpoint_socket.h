@@ -1,5 +1,5 @@
 // A TCP connection at the far end of the line, raw (tcp:HOST:PORT) or
-// speaking TELNET (telnet:HOST:PORT). Dropping DTR closes the connection;
+// speaking TELNET as a terminal's client (telnet:HOST:PORT). Dropping DTR closes the connection;
 // raising it again reconnects without waiting (a failed reconnect leaves
 // the line silent). A peer that closes leaves the line quiet.
 #pragma once
@@ -16,6 +16,7 @@ struct SocketSettings {
   std::string host;
   std::string port;
   bool telnet = false;
+  TelnetTerminal terminal;  // what telnet tells the server about the screen
 };
 
 // "HOST:PORT" or "[V6ADDR]:PORT"; HostError when malformed or when PORT is

@@ -109,6 +109,12 @@ class Parser {
     } else if (name == "--dos-without-ioctl") {
       no_value();
       options_.dos_without_aux_control = true;
+    } else if (name == "--term") {
+      needs_value();
+      options_.term = value;
+    } else if (name == "--locale") {
+      needs_value();
+      options_.lc_all = value == "inherit" ? "" : value;
     } else if (name == "--headless") {
       no_value();
       options_.headless = true;
@@ -214,7 +220,7 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "  exec:CMD           CMD on a login-line pty (echo, CR LF, XON/XOFF)\n"
       "  exec-raw:CMD       CMD on a raw pty: every byte passes unchanged\n"
       "  tcp:HOST:PORT      a raw TCP connection\n"
-      "  telnet:HOST:PORT   TELNET: options refused, any byte crosses\n"
+      "  telnet:HOST:PORT   TELNET as a terminal: the server echoes, any byte crosses\n"
       "  tty:DEVICE         a real serial port\n"
       "  loop               a loop-back plug: what is sent comes back\n"
       "  modem              a Hayes-style modem: type AT commands in terminal mode;\n"
@@ -230,12 +236,20 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "                         e.g. --com1=exec:'sz notes.txt' --com1-stderr=sz.log\n"
       "  --com2-stderr=FILE   the same for COM2\n"
       "                         e.g. --com2=exec:'rz' --com2-stderr=rz.log\n"
+      "  --term=NAME          TERM of exec: lines, the first terminal type telnet offers\n"
+      "                       (default: corvane, the screen's own terminfo entry)\n"
+      "                         e.g. --term=vt102\n"
+      "  --locale=NAME        LC_ALL of exec: lines (default C, which the PC screen can\n"
+      "                       show); inherit: keep the environment's locale\n"
+      "                         e.g. --locale=inherit\n"
       "  --listen=PORT        the modem line rings when a TCP call comes to PORT; ATA\n"
       "                       or ATS0=1 answers (TELNET; raw with --listen=tcp:PORT)\n"
       "                         e.g. --com1=modem --listen=2323\n"
       "  --trace=FILE         every byte over the lines both ways, with the machine's\n"
       "                       time, and DTR, RTS, break, speed and modem changes\n"
       "                         e.g. --com1=modem --trace=line.trace\n"
+      "When the command of an exec: line has ended, the line is silent: X (disconnect)\n"
+      "in the command menu starts the command again.\n"
       "\n"
       "Machine:\n"
       "  --drive=L:DIR[,SIZE] DOS drive L: is host directory DIR, at most SIZE bytes\n"

@@ -27,6 +27,10 @@ struct HostOptions {
   platform::ClockMode clock = platform::ClockMode::real;
   std::optional<uint32_t> memory_bytes;  // nothing: the machine's default
   bool dos_without_aux_control = false;
+  // TERM of exec: lines and telnet's terminal type; empty: the program's own.
+  std::string term;
+  // LC_ALL of exec: lines; empty: the environment's locale is kept.
+  std::string lc_all = "C";
   bool headless = false;
   std::string keys_file;
   std::string dump_file;

@@ -76,6 +76,8 @@ void open_lines(const host::HostOptions& options, Lines& lines) {
     host::EndpointSettings settings{options.com_stderr[port], "", &lines.clock};
     // Incoming calls ring on the first modem line.
     if (is_modem(cable) && (port == 0 || !is_modem(options.com[0]))) settings.listen = options.listen;
+    settings.term = options.term;
+    settings.lc_all = options.lc_all;
     try {
       lines.com[port] = host::make_endpoint(cable, settings);
       if (lines.trace) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/ended_sessions.h"
 #include "host/host_error.h"
 #include "line_reader.h"
 #include "temp_dir.h"
@@ -22,7 +23,17 @@ void send_text(platform::LineEndpoint& line, const std::string& text) {
 }
 
 ExecSettings settings(std::string command, std::string stderr_path = "") {
-  return ExecSettings{std::move(command), std::move(stderr_path)};
+  ExecSettings settings;
+  settings.command = std::move(command);
+  settings.stderr_path = std::move(stderr_path);
+  return settings;
+}
+
+ExecSettings login_line(std::string command) {
+  ExecSettings settings;
+  settings.command = std::move(command);
+  settings.login_modes = true;
+  return settings;
 }
 
 TEST(ExecEndpoint, CatEchoesEveryByte) {
@@ -54,11 +65,24 @@ TEST(ExecEndpoint, TheCommandSeesAVt102Of25By80) {
 }
 
 TEST(ExecEndpoint, ALoginLineEchoesAndEditsLikeAHostsTerminalPort) {
-  ExecEndpoint line(ExecSettings{"read answer; echo \"[$answer]\"", "", true});
+  ExecEndpoint line(login_line("read answer; echo \"[$answer]\""));
   send_text(line, "nx\bo\r");  // BS erases the x; CR ends the line
   std::string got;
   EXPECT_TRUE(read_until_contains(line, got, "[no]\r\n")) << got;
   EXPECT_EQ(got.substr(0, 2), "nx") << "the line echoes what is typed";
+}
+
+// A login line shows a control character typed as ^C, as any host's
+// terminal port does, and the interrupt key interrupts.
+TEST(ExecEndpoint, ALoginLineEchoesControlCharactersAsCaretLetters) {
+  ExecEndpoint line(login_line("cat"));
+  line.set_dtr(true);
+  send_text(line, "ab");
+  std::string got;
+  ASSERT_TRUE(read_until_contains(line, got, "ab"));
+  send_text(line, "\x03");
+  EXPECT_TRUE(read_until_gone(line, got)) << "cat ended by the interrupt";
+  EXPECT_EQ(got, "ab^C");
 }
 
 TEST(ExecEndpoint, StderrGoesToItsFile) {
@@ -165,7 +189,7 @@ namespace {
 // pty already holds more of it; XON lets the rest through, nothing lost. On
 // a raw line XOFF is just a byte for the command.
 TEST(ExecEndpoint, XoffHoldsALoginLineUntilXon) {
-  ExecEndpoint line(ExecSettings{"seq 1 3000", "", true});
+  ExecEndpoint line(login_line("seq 1 3000"));
   line.set_dtr(true);
   std::string got;
   ASSERT_TRUE(host_test::read_until_contains(line, got, "10\r\n"));
@@ -187,6 +211,45 @@ TEST(ExecEndpoint, XoffIsDataOnARawLine) {
   line.send(0x13);
   std::string got;
   EXPECT_TRUE(host_test::read_until_contains(line, got, "done"));
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// Hanging up a command that ignores SIGHUP (and SIGTERM): it is ended in
+// the end all the same, while the line keeps being read as usual.
+TEST(ExecEndpoint, AHangUpEndsEvenACommandThatIgnoresIt) {
+  ExecEndpoint line(settings("trap '' HUP TERM; echo ready; while :; do sleep 1; done"));
+  line.set_dtr(true);
+  std::string got;
+  ASSERT_TRUE(host_test::read_until_contains(line, got, "ready"));
+  const pid_t session = line.child();
+  ASSERT_FALSE(session_members(session).empty());
+  line.set_dtr(false);
+  EXPECT_TRUE(host_test::eventually(
+      [&] {
+        line.receive();
+        return session_members(session).empty();
+      },
+      std::chrono::seconds(30)));
+}
+
+// Whatever a command started in its session, in the background too, is
+// gone once the line is.
+TEST(ExecEndpoint, NothingTheCommandStartedOutlivesTheLine) {
+  pid_t session = -1;
+  {
+    ExecEndpoint line(login_line("trap '' HUP TERM; (trap '' HUP TERM; sleep 1000) & echo ready; wait"));
+    line.set_dtr(true);
+    std::string got;
+    ASSERT_TRUE(host_test::read_until_contains(line, got, "ready"));
+    session = line.child();
+    EXPECT_GE(session_members(session).size(), 2u) << "the shell and its job";
+  }
+  EXPECT_EQ(session_members(session).size(), 0u);
 }
 
 }  // namespace

@@ -8,14 +8,22 @@
 #include "host/endpoint_exec.h"
 #include "host/endpoint_loop.h"
 #include "host/host_error.h"
+#include "host/telnet_codec.h"
 #include "line_reader.h"
+#include "loopback_server.h"
 #include "temp_dir.h"
 
 namespace host {
 namespace {
 
+EndpointSettings stderr_to(const std::string& path) {
+  EndpointSettings settings;
+  settings.stderr_path = path;
+  return settings;
+}
+
 TEST(LoopEndpoint, WhatIsSentComesBack) {
-  auto line = make_endpoint("loop", {"", "", nullptr});
+  auto line = make_endpoint("loop", {});
   EXPECT_EQ(line->receive(), -1);
   for (int b : {0x41, 0x00, 0xFF, 0x0D}) line->send(uint8_t(b));
   for (int b : {0x41, 0x00, 0xFF, 0x0D}) EXPECT_EQ(line->receive(), b);
@@ -39,13 +47,13 @@ TEST(EndpointFactory, SpecsThatAreNoLine) {
           << cable << ": " << error.what();
     }
   }
-  EXPECT_THROW(make_endpoint("loop", {"/tmp/err.txt", "", nullptr}), HostError)
+  EXPECT_THROW(make_endpoint("loop", stderr_to("/tmp/err.txt")), HostError)
       << "a stderr file is only for commands";
 }
 
 TEST(EndpointFactory, ExecWithItsStderrFile) {
   host_test::TempDir dir;
-  auto line = make_endpoint("exec:echo oops >&2", {dir.file("err"), "", nullptr});
+  auto line = make_endpoint("exec:echo oops >&2", stderr_to(dir.file("err")));
   std::string got;
   EXPECT_TRUE(host_test::read_until_gone(*line, got));
   EXPECT_EQ(host_test::read_file(dir.file("err")), "oops\n");
@@ -79,7 +87,7 @@ TEST(EndpointFactory, ExecIsALoginLineAndExecRawIsRaw) {
       {"exec-raw:cat", "a\r", "a\r"},      // no echo, no translation
   };
   for (const Case& c : cases) {
-    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {"", "", nullptr});
+    std::unique_ptr<platform::LineEndpoint> line = make_endpoint(c.line, {});
     line->set_dtr(true);
     for (const char* p = c.sent; *p; ++p) line->send(uint8_t(*p));
     std::string got;
@@ -92,3 +100,65 @@ TEST(EndpointFactory, ExecIsALoginLineAndExecRawIsRaw) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+std::string everything_from(platform::LineEndpoint& line) {
+  std::string got;
+  host_test::read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; });
+  return got;
+}
+
+// An exec: command is told the program's own terminal, and its entry is
+// there for it (tput finds it); its locale is C unless asked otherwise.
+TEST(EndpointFactory, ExecCommandsAreToldTheScreensOwnTerminal) {
+  const std::string report = "exec-raw:printf '%s|%s|' \"$TERM\" \"$LC_ALL\"; tput cup 4 9";
+  EXPECT_EQ(everything_from(*make_endpoint(report, {})), "corvane|C|\x1b[5;10H");
+
+  EndpointSettings chosen;
+  chosen.term = "vt100";
+  chosen.lc_all = "";  // the environment's
+  setenv("LC_ALL", "POSIX", 1);
+  const std::string got = everything_from(*make_endpoint(report, chosen));
+  unsetenv("LC_ALL");
+  EXPECT_EQ(got.substr(0, 13), "vt100|POSIX|\x1b") << got;
+}
+
+// telnet offers the same terminal first, then the standard one, and tells
+// the machine's screen size.
+TEST(EndpointFactory, TelnetOffersTheLinesTerminalThenTheStandardOne) {
+  using namespace telnet;
+  auto request = [](std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list) out += char(b);
+    return out;
+  };
+  const std::string send = request({IAC, SB, TERMINAL_TYPE, TYPE_SEND, IAC, SE});
+  const std::pair<std::string, std::string> cases[] = {{"", "CORVANE"}, {"xterm", "XTERM"}};
+  for (const auto& [term, first] : cases) {
+    host_test::LoopbackServer server;
+    EndpointSettings settings;
+    settings.term = term;
+    settings.columns = 132;
+    settings.rows = 24;
+    auto line = make_endpoint("telnet:" + server.where(), settings);
+    ASSERT_TRUE(server.accept_one());
+    server.hear(6);  // binary asked for
+    server.say(request({IAC, DO, TERMINAL_TYPE, IAC, DO, WINDOW_SIZE}) + send + send);
+    std::string got;
+    host_test::read_until(*line, got, [&](const std::string&) {
+      pollfd p{line->poll_fd(), POLLIN, 0};
+      return poll(&p, 1, 0) == 0;  // all that was said has been read
+    });
+    const std::string answers =
+        request({IAC, WILL, TERMINAL_TYPE, IAC, WILL, WINDOW_SIZE, IAC, SB, WINDOW_SIZE, 0, 132, 0, 24, IAC, SE}) +
+        request({IAC, SB, TERMINAL_TYPE, TYPE_IS}) + first + request({IAC, SE}) +
+        request({IAC, SB, TERMINAL_TYPE, TYPE_IS}) + "VT102" + request({IAC, SE});
+    EXPECT_EQ(server.hear(answers.size()), answers) << term;
+  }
+}
+
+}  // namespace
+}  // namespace host
+

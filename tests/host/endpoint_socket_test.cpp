@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <string>
+#include <thread>
 
 #include "host/endpoint_factory.h"
 #include "host/host_error.h"
@@ -33,7 +37,11 @@ std::string every_byte() {
 bool has_size(const std::string& s, size_t n) { return s.size() >= n; }
 
 SocketSettings at(const LoopbackServer& server, bool telnet) {
-  return SocketSettings{"127.0.0.1", std::to_string(server.port()), telnet};
+  SocketSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = std::to_string(server.port());
+  settings.telnet = telnet;
+  return settings;
 }
 
 void send_text(platform::LineEndpoint& line, const std::string& text) {
@@ -132,34 +140,79 @@ TEST(TcpEndpoint, UnreachableHostsAreReportedAtStart) {
   }
 }
 
-TEST(TelnetEndpoint, RefusesOptionsAndIsBinarySafe) {
+bool nothing_waiting(const platform::LineEndpoint& line) {
+  pollfd p{line.poll_fd(), POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
+}
+
+const std::string kAskForBinary = bytes({IAC, WILL, BINARY, IAC, DO, BINARY});
+
+// The first exchange with a login server: it echoes, asks for the terminal
+// and its size; outside binary mode CR travels as CR NUL.
+TEST(TelnetEndpoint, TalksToTheServerAsATerminalClient) {
   LoopbackServer server;
-  SocketEndpoint line(at(server, true));
+  SocketSettings settings = at(server, true);
+  settings.terminal = TelnetTerminal{{"CORVANE", "VT102"}, 80, 25};
+  SocketEndpoint line(settings);
   ASSERT_TRUE(server.accept_one());
-  server.say(bytes({IAC, DO, 1, IAC, WILL, 3, IAC, SB, 24, 1, IAC, SE}) + "ok" +
-             bytes({IAC, IAC, '\r', 0, '\r', '\n', IAC, DO, 31}));
+  EXPECT_EQ(server.hear(kAskForBinary.size()), kAskForBinary);
+  server.say(bytes({IAC, WONT, BINARY, IAC, DONT, BINARY, IAC, WILL, ECHO, IAC, DO, TERMINAL_TYPE,
+                    IAC, SB, TERMINAL_TYPE, TYPE_SEND, IAC, SE}) +
+             "ok" + bytes({IAC, IAC, '\r', 0, '\r', '\n', IAC, DO, WINDOW_SIZE, IAC, DO, 32}));
   std::string got;
-  EXPECT_TRUE(read_until(line, got, [](const std::string& s) { return has_size(s, 6); }));
+  EXPECT_TRUE(read_until(line, got, [&](const std::string& s) {
+    return has_size(s, 6) && nothing_waiting(line);
+  }));
   EXPECT_EQ(got, bytes({'o', 'k', 0xFF, '\r', '\r', '\n'}));
-  EXPECT_EQ(line.receive(), -1) << "the last request carries no line bytes";
-  EXPECT_EQ(server.hear(9), bytes({IAC, WONT, 1, IAC, DONT, 3, IAC, WONT, 31}));
+  const std::string answers = bytes({IAC, DO, ECHO, IAC, WILL, TERMINAL_TYPE}) +
+                              bytes({IAC, SB, TERMINAL_TYPE, TYPE_IS}) + "CORVANE" + bytes({IAC, SE}) +
+                              bytes({IAC, WILL, WINDOW_SIZE, IAC, SB, WINDOW_SIZE, 0, 80, 0, 25, IAC, SE}) +
+                              bytes({IAC, WONT, 32});
+  EXPECT_EQ(server.hear(answers.size()), answers);
 
   send_text(line, bytes({'a', 0xFF, '\r', 'b'}));
   EXPECT_EQ(server.hear(6), bytes({'a', IAC, IAC, '\r', 0, 'b'}));
 }
 
-TEST(TelnetEndpoint, EveryByteCrossesBothWays) {
+// With binary transmission agreed both ways, CR is a byte like any other.
+TEST(TelnetEndpoint, EveryByteCrossesBothWaysInBinary) {
   LoopbackServer server;
   SocketEndpoint line(at(server, true));
   ASSERT_TRUE(server.accept_one());
-  std::string encoded;
-  for (char b : every_byte()) TelnetCodec::encode(uint8_t(b), encoded);
+  EXPECT_EQ(server.hear(kAskForBinary.size()), kAskForBinary);
+  std::string encoded = bytes({IAC, DO, BINARY, IAC, WILL, BINARY});
+  for (char b : every_byte()) {
+    encoded += b;
+    if (uint8_t(b) == IAC) encoded += b;
+  }
   server.say(encoded);
   std::string got;
   EXPECT_TRUE(read_until(line, got, [](const std::string& s) { return has_size(s, 256); }));
   EXPECT_EQ(got, every_byte());
   send_text(line, every_byte());
-  EXPECT_EQ(server.hear(encoded.size()), encoded);
+  EXPECT_EQ(server.hear(257), encoded.substr(6)) << "the agreement needed no answer; 0xFF doubled";
+}
+
+// A peer that sends nothing but protocol bytes, without end: every receive
+// call still comes back (after one read), with no line byte.
+TEST(TelnetEndpoint, EndlessProtocolBytesDoNotHoldTheCaller) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, true));
+  ASSERT_TRUE(server.accept_one());
+  const int peer = server.connection();
+  std::thread flood([peer] {
+    std::string nops;
+    for (int i = 0; i < 32'768; ++i) nops += bytes({IAC, 241});
+    while (send(peer, nops.data(), nops.size(), MSG_NOSIGNAL) > 0) {
+    }
+  });
+  for (int call = 0; call < 1000; ++call) {
+    pollfd p{line.poll_fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1) << "the flood keeps the line readable";
+    ASSERT_EQ(line.receive(), -1);
+  }
+  shutdown(peer, SHUT_RDWR);
+  flood.join();
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ class LoopbackServer {
 
   void say(const std::string& bytes) { (void)!write(client_, bytes.data(), bytes.size()); }
 
+  // The accepted connection, for a peer of its own (a thread that floods it).
+  int connection() const { return client_; }
+
   // Reads until `count` bytes have come, the peer closes, or time is up.
   std::string hear(size_t count, int patience_ms = 5000) {
     std::string got;
