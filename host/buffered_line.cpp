@@ -105,6 +105,8 @@ void BufferedLine::fill() {
 
 void BufferedLine::send(uint8_t byte) {
   if (fd_ < 0) return;  // no one on the line: the byte is lost
+  if (dropping_opening_nuls_ && byte == 0) return;
+  dropping_opening_nuls_ = false;
   if (outbox_.size() < kMaxQueued) encode(byte, outbox_);
   flush();
 }

@@ -53,6 +53,11 @@ class BufferedLine : public platform::LineEndpoint {
   // The far end went away on its own (the descriptor is already closed).
   virtual void far_end_gone() {}
 
+  // The program writes a NUL when it opens the port, to settle the UART.
+  // A line that leads to a login shell drops the NULs that come before any
+  // other byte: their echo would show as ^@ at the first prompt.
+  void drop_opening_nuls() { dropping_opening_nuls_ = true; }
+
   void deliver(uint8_t byte) { inbox_.push_back(byte); }
   void answer(const std::string& bytes);
 
@@ -70,6 +75,7 @@ class BufferedLine : public platform::LineEndpoint {
   int fd_ = -1;
   bool connect_pending_ = false;
   bool is_socket_ = false;
+  bool dropping_opening_nuls_ = false;
   std::string outbox_;
   std::deque<uint8_t> inbox_;
 };

@@ -111,6 +111,7 @@ ExecEndpoint::ExecEndpoint(ExecSettings settings)
       throw HostError("cannot write " + settings_.stderr_path + ": " + std::strerror(errno));
     }
   }
+  if (settings_.login_modes) drop_opening_nuls();
   start();
   if (!connected()) {
     if (stderr_fd_ >= 0) close(stderr_fd_);

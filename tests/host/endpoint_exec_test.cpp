@@ -73,10 +73,12 @@ TEST(ExecEndpoint, ALoginLineEchoesAndEditsLikeAHostsTerminalPort) {
 }
 
 // A login line shows a control character typed as ^C, as any host's
-// terminal port does, and the interrupt key interrupts.
+// terminal port does, and the interrupt key interrupts. The NUL that the
+// program writes when it opens the port is not heard (no ^@).
 TEST(ExecEndpoint, ALoginLineEchoesControlCharactersAsCaretLetters) {
   ExecEndpoint line(login_line("cat"));
   line.set_dtr(true);
+  line.send(0);
   send_text(line, "ab");
   std::string got;
   ASSERT_TRUE(read_until_contains(line, got, "ab"));

@@ -189,8 +189,9 @@ TEST(TelnetEndpoint, EveryByteCrossesBothWaysInBinary) {
   std::string got;
   EXPECT_TRUE(read_until(line, got, [](const std::string& s) { return has_size(s, 256); }));
   EXPECT_EQ(got, every_byte());
-  send_text(line, every_byte());
-  EXPECT_EQ(server.hear(257), encoded.substr(6)) << "the agreement needed no answer; 0xFF doubled";
+  // (A NUL before any other byte would be the port's opening NUL.)
+  send_text(line, "." + every_byte());
+  EXPECT_EQ(server.hear(258), "." + encoded.substr(6)) << "the agreement needed no answer; 0xFF doubled";
 }
 
 // A peer that sends nothing but protocol bytes, without end: every receive

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# top, nano and man on corvane_pc's default kind of line (exec:, with the
+# program's own TERM and LC_ALL=C), driven inside tmux as a person would,
+# from a user whose locale is UTF-8: each draws its screen where it
+# belongs, with no stray glyphs from sequences the emulation does not have
+# (an SI after an attribute reset shows as ☼) and no mangled UTF-8.
+#
+# usage: full_screen_programs.sh CORVANE_PC
+set -euo pipefail
+exe=$(realpath "$1")
+for tool in top nano man; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+man -w ls >/dev/null 2>&1 || { echo "FAIL: the manual page of ls is not installed" >&2; exit 1; }
+work=$(mktemp -d)
+server="corvane-screens-$$"
+cleanup() {
+  tmux -L "$server" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+pane() { tmux -L "$server" capture-pane -p -t corvane; }
+# Row $1 of the screen (0 is the top).
+row() { pane | sed -n "$(($1 + 1))p"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  pane >&2 || true
+  exit 1
+}
+
+# Waits (at most $2 seconds, default 20) until the screen shows $1.
+wait_for() {
+  local text=$1 limit=${2:-20}
+  local deadline=$((SECONDS + limit))
+  until pane | grep -qF -- "$text"; do
+    [ $SECONDS -lt $deadline ] || fail "never showed: $text"
+    sleep 0.2
+  done
+}
+
+# Row $1 must start with $2 (spaces included).
+row_starts() {
+  local got
+  got=$(row "$1")
+  [[ "$got" == "$2"* ]] || fail "row $1 is '$got', not '$2...'"
+}
+
+no_stray_glyphs() {
+  ! pane | grep -q '[☼♫]' || fail "$1: stray glyphs of SO/SI"
+  ! pane | grep -qF '(B' || fail "$1: a character set selection shown as text"
+}
+
+keys() { tmux -L "$server" send-keys -t corvane "$@"; }
+
+# The screen is exactly the pane: row r of the PC screen is pane line r.
+tmux -L "$server" new-session -d -s corvane -x 80 -y 25 \
+    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 $exe --com1=exec:'bash --norc --noprofile'; sleep 30"
+wait_for "Type ESCape for Menu"
+# As shipped the line runs at 300 bit/s: a full screen would take a minute.
+keys Escape
+wait_for "Command:"
+keys b
+wait_for "300 baud   300, 1200, 2400, 9600, CR]"
+keys 9600 Enter
+wait_for "9600 baud"
+keys "PS1='ready> '" Enter
+wait_for "ready>"
+keys "echo \"[\$TERM \$LC_ALL]\"; clear" Enter
+sleep 1
+
+keys "top -d 5" Enter
+wait_for "PID USER"
+sleep 1
+row_starts 0 "top - "
+row_starts 1 "Tasks:"
+row 6 | grep -q "PID USER" || fail "top's column heads are not on row 6"
+no_stray_glyphs top
+keys q
+wait_for "ready>"
+
+printf 'first line of the file\nsecond line\n' >note.txt
+keys "clear; nano note.txt" Enter
+wait_for "first line of the file"
+sleep 1
+row 0 | grep -q "GNU nano" || fail "nano's title is not on row 0"
+row 0 | grep -q "note.txt" || fail "nano's title lacks the file name"
+row_starts 1 "first line of the file"
+row_starts 2 "second line"
+row 23 | grep -qF "^G Help" || fail "nano's first help row is not row 23"
+row 24 | grep -qF "^X Exit" || fail "nano's second help row is not row 24"
+no_stray_glyphs nano
+keys C-x
+wait_for "ready>"
+
+keys "clear; man ls" Enter
+wait_for "list directory contents"
+sleep 1
+row 0 | grep -Eq '^LS\(1\) +User Commands +LS\(1\)$' || fail "man's heading is '$(row 0)'"
+pane | grep -qx "NAME" || fail "no NAME heading at column 0"
+pane | grep -qx "       ls - list directory contents" || fail "the NAME line is not plain ASCII in place"
+no_stray_glyphs man
+keys q
+wait_for "ready>"
+echo "full-screen programs: ok"
