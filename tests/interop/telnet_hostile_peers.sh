@@ -9,12 +9,8 @@ set -euo pipefail
 exe=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-peer=0
-cleanup() {
-  [ "$peer" -gt 0 ] && kill "$peer" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/telnet_peer.sh"
+trap peer_cleanup EXIT
 cd "$work"
 
 cat >keys <<'KEYS'
@@ -23,20 +19,6 @@ key Esc
 wait-for "Command:" 20
 type q
 KEYS
-
-# Starts a peer of telnet_peer.py and sets `port` once it listens.
-start_peer() {
-  rm -f port.txt
-  python3 "$here/telnet_peer.py" "$@" >port.txt &
-  peer=$!
-  local tries=0
-  until [ -s port.txt ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || { echo "FAIL: peer $1 did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  port=$(head -n 1 port.txt)
-}
 
 failures=0
 for kind in nop-flood endless-sb; do
@@ -49,9 +31,7 @@ for kind in nop-flood endless-sb; do
     cat log.txt >&2
     failures=$((failures + 1))
   fi
-  kill "$peer" 2>/dev/null || true
-  wait "$peer" 2>/dev/null || true
-  peer=0
+  stop_peer
 done
 [ "$failures" -eq 0 ] && echo "telnet hostile peers: ok"
 exit $((failures > 0))

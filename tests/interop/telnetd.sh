@@ -14,12 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 telnetd=/usr/sbin/telnetd
 [ -x "$telnetd" ] || { echo "FAIL: telnetd (inetutils-telnetd) is not installed" >&2; exit 1; }
 work=$(mktemp -d)
-peer=0
-cleanup() {
-  [ "$peer" -gt 0 ] && kill "$peer" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/telnet_peer.sh"
+trap peer_cleanup EXIT
 cd "$work"
 
 # The shell after "login": one line to say that it runs, then interactive.
@@ -30,51 +26,31 @@ exec /bin/sh -i
 SH
 chmod +x login.sh
 
-failures=0
-# One session, where the shell must report terminal type $1.
-session() {
-  local expected_type=$1
-  rm -f port.txt
-  python3 "$here/telnet_peer.py" inetd "$telnetd" -h -E "$work/login.sh" >port.txt 2>server.log &
-  peer=$!
-  local tries=0
-  until [ -s port.txt ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || { echo "FAIL: the server did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  # The typed line shows only if the server echoes it (the program is in
-  # full duplex); its quotes vanish from the command's output.
-  cat >keys <<KEYS
+start_peer inetd "$telnetd" -h -E "$work/login.sh"
+# The typed line shows only if the server echoes it (the program is in full
+# duplex); its quotes vanish from the command's output.
+cat >keys <<'KEYS'
 wait-for "Type ESCape for Menu" 20
 wait-for "telnet shell ready" 30
-type echo "[\$TERM]" ab''cd; stty size\r
-wait-for "echo \"[\$TERM]\" ab''cd; stty size" 20
-wait-for "[$expected_type] abcd" 20
+type echo "[$TERM]" ab''cd; stty size\r
+wait-for "echo \"[$TERM]\" ab''cd; stty size" 20
+wait-for "[vt102] abcd" 20
 wait-for "25 80" 20
 key Esc
 wait-for "Command:" 20
 type q
 KEYS
-  local code=0
-  timeout -k 10 120 "$exe" --headless --keys=keys --dump=screen.txt \
-      --com1="telnet:127.0.0.1:$(head -n 1 port.txt)" >log.txt 2>&1 || code=$?
-  if [ "$code" -eq 0 ] && grep -qF '^@' screen.txt; then
-    echo "FAIL: the NUL of opening the port was echoed" >&2
-    code=1
-  fi
-  if [ "$code" -ne 0 ]; then
-    echo "FAIL: exit $code: $(cat log.txt)" >&2
-    echo "--- screen ---" >&2
-    cat screen.txt >&2 || true
-    cat server.log >&2 || true
-    failures=$((failures + 1))
-  fi
-  kill "$peer" 2>/dev/null || true
-  wait "$peer" 2>/dev/null || true
-  peer=0
-}
-
-session vt102
-[ "$failures" -eq 0 ] && echo "telnetd: ok"
-exit $((failures > 0))
+code=0
+timeout -k 10 120 "$exe" --headless --keys=keys --dump=screen.txt \
+    --com1="telnet:127.0.0.1:$port" >log.txt 2>&1 || code=$?
+if [ "$code" -eq 0 ] && grep -qF '^@' screen.txt; then
+  echo "FAIL: the NUL of opening the port was echoed" >&2
+  code=1
+fi
+if [ "$code" -ne 0 ]; then
+  echo "FAIL: exit $code: $(cat log.txt)" >&2
+  echo "--- screen ---" >&2
+  cat screen.txt peer.log >&2 || true
+  exit 1
+fi
+echo "telnetd: ok"

@@ -14,33 +14,12 @@ done
 man -w ls >/dev/null 2>&1 || { echo "FAIL: the manual page of ls is not installed" >&2; exit 1; }
 work=$(mktemp -d)
 server="corvane-screens-$$"
-cleanup() {
-  tmux -L "$server" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/tmux_lib.sh"
+trap tmux_cleanup EXIT
 cd "$work"
 
-pane() { tmux -L "$server" capture-pane -p -t corvane; }
 # Row $1 of the screen (0 is the top).
 row() { pane | sed -n "$(($1 + 1))p"; }
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  pane >&2 || true
-  exit 1
-}
-
-# Waits (at most $2 seconds, default 20) until the screen shows $1.
-wait_for() {
-  local text=$1 limit=${2:-20}
-  local deadline=$((SECONDS + limit))
-  until pane | grep -qF -- "$text"; do
-    [ $SECONDS -lt $deadline ] || fail "never showed: $text"
-    sleep 0.2
-  done
-}
 
 # Row $1 must start with $2 (spaces included).
 row_starts() {
@@ -54,16 +33,12 @@ no_stray_glyphs() {
   ! pane | grep -qF '(B' || fail "$1: a character set selection shown as text"
 }
 
-keys() { tmux -L "$server" send-keys -t corvane "$@"; }
-
 # The screen is exactly the pane: row r of the PC screen is pane line r.
 tmux -L "$server" new-session -d -s corvane -x 80 -y 25 \
     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 $exe --com1=exec:'bash --norc --noprofile'; sleep 30"
 wait_for "Type ESCape for Menu"
 # As shipped the line runs at 300 bit/s: a full screen would take a minute.
-keys Escape
-wait_for "Command:"
-keys b
+command b
 wait_for "300 baud   300, 1200, 2400, 9600, CR]"
 keys 9600 Enter
 wait_for "9600 baud"
