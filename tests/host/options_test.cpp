@@ -31,6 +31,8 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.drives[0].size_bytes, 0u);
   EXPECT_EQ(o.clock, ClockMode::real);
   EXPECT_FALSE(o.memory_bytes.has_value());
+  EXPECT_EQ(o.term, "") << "the program's own terminal";
+  EXPECT_EQ(o.lc_all, "C");
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.host_key, HostKey::F12);
   EXPECT_EQ(o.command_tail, "");
@@ -86,6 +88,9 @@ TEST(Options, GoodCommandLines) {
        [](const HostOptions& o) { EXPECT_EQ(o.drives[1].size_bytes, 0u); }},
       {{"--memory=4000"}, [](const HostOptions& o) { EXPECT_EQ(o.memory_bytes, 4000u); }},
       {{"--memory=64K"}, [](const HostOptions& o) { EXPECT_EQ(o.memory_bytes, 65536u); }},
+      {{"--term=vt100"}, [](const HostOptions& o) { EXPECT_EQ(o.term, "vt100"); }},
+      {{"--locale=C.UTF-8"}, [](const HostOptions& o) { EXPECT_EQ(o.lc_all, "C.UTF-8"); }},
+      {{"--locale=inherit"}, [](const HostOptions& o) { EXPECT_EQ(o.lc_all, ""); }},
       {{"--headless", "--keys=k.txt", "--dump=out.txt"},
        [](const HostOptions& o) {
          EXPECT_TRUE(o.headless);
@@ -180,8 +185,9 @@ TEST(Options, UsageNamesEveryOption) {
   EXPECT_EQ(usage.rfind("Usage: corvane_bios [OPTION]", 0), 0u);
   EXPECT_NE(usage.find("Runs Corvane on a BIOS serial machine stand-in"), std::string::npos);
   for (const char* option : {"--com1=", "--com2=", "--com1-stderr=", "--com2-stderr=", "--drive=",
-                             "--clock=", "--memory=", "--headless", "--keys=",
-                             "--dump=", "--host-key=", "--help", "--version"}) {
+                             "--clock=", "--memory=", "--term=", "--locale=",
+                             "--headless", "--keys=", "--dump=", "--host-key=", "--help",
+                             "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   // Received bytes always keep to the line speed: there is no option for it.
