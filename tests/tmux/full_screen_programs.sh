@@ -11,7 +11,7 @@ exe=$(realpath "$1")
 for tool in top nano man; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
-man -w ls >/dev/null 2>&1 || { echo "FAIL: the manual page of ls is not installed" >&2; exit 1; }
+man -w bash >/dev/null 2>&1 || { echo "FAIL: the manual page of bash is not installed" >&2; exit 1; }
 work=$(mktemp -d)
 server="corvane-screens-$$"
 . "$(dirname "$0")/tmux_lib.sh"
@@ -71,12 +71,16 @@ no_stray_glyphs nano
 keys C-x
 wait_for "ready>"
 
-keys "clear; man ls" Enter
-wait_for "list directory contents"
+keys "clear; man bash" Enter
+wait_for "GNU Bourne-Again SHell"
 sleep 1
-row 0 | grep -Eq '^LS\(1\) +User Commands +LS\(1\)$' || fail "man's heading is '$(row 0)'"
+row 0 | grep -Eq '^BASH\(1\) +General Commands Manual +BASH\(1\)$' || fail "man's heading is '$(row 0)'"
 pane | grep -qx "NAME" || fail "no NAME heading at column 0"
-pane | grep -qx "       ls - list directory contents" || fail "the NAME line is not plain ASCII in place"
+pane | grep -qx "       bash - GNU Bourne-Again SHell" || fail "the NAME line is not in place"
+# A word broken at the end of a line takes an ASCII hyphen, and the line
+# keeps its width (a UTF-8 hyphen would be three characters here).
+pane | grep -qx "       commands read from the standard input or from a file.  Bash also incor-" ||
+  fail "the hyphenated line is not plain ASCII in place"
 no_stray_glyphs man
 keys q
 wait_for "ready>"
