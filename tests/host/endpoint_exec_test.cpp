@@ -76,15 +76,18 @@ TEST(ExecEndpoint, ALoginLineEchoesAndEditsLikeAHostsTerminalPort) {
 // terminal port does, and the interrupt key interrupts. The NUL that the
 // program writes when it opens the port is not heard (no ^@).
 TEST(ExecEndpoint, ALoginLineEchoesControlCharactersAsCaretLetters) {
-  ExecEndpoint line(login_line("cat"));
+  ExecEndpoint line(login_line("echo ready; exec cat"));
   line.set_dtr(true);
   line.send(0);
-  send_text(line, "ab");
   std::string got;
+  // Once the shell speaks, the pty is its controlling terminal: the
+  // interrupt key has someone to interrupt.
+  ASSERT_TRUE(read_until_contains(line, got, "ready\r\n"));
+  send_text(line, "ab");
   ASSERT_TRUE(read_until_contains(line, got, "ab"));
   send_text(line, "\x03");
   EXPECT_TRUE(read_until_gone(line, got)) << "cat ended by the interrupt";
-  EXPECT_EQ(got, "ab^C");
+  EXPECT_EQ(got, "ready\r\nab^C");
 }
 
 TEST(ExecEndpoint, StderrGoesToItsFile) {
