@@ -27,8 +27,8 @@ struct ExecSettings {
   // out, XON/XOFF, signal keys) rather than raw: for an interactive shell,
   // which expects a terminal line.
   bool login_modes = false;
-  LineTerminal terminal;
-  std::string lc_all;  // LC_ALL of the command; empty: the environment's
+  LineTerminal terminal = {};
+  std::string lc_all = {};  // LC_ALL of the command; empty: the environment's
 };
 
 class ExecEndpoint : public BufferedLine {

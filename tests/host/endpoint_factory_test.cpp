@@ -106,7 +106,7 @@ namespace {
 
 std::string everything_from(platform::LineEndpoint& line) {
   std::string got;
-  host_test::read_until(line, got, [&](const std::string&) { return line.poll_fd() < 0; });
+  host_test::read_until_gone(line, got);
   return got;
 }
 
