@@ -59,7 +59,7 @@ void split_host_port(const std::string& text, std::string& host, std::string& po
 
 SocketEndpoint::SocketEndpoint(SocketSettings settings)
     : settings_(std::move(settings)), codec_(settings_.terminal) {
-  if (settings_.telnet) drop_opening_nuls();
+  if (settings_.telnet && codec_.is_terminal()) drop_opening_nuls();
   std::string error;
   if (!connect_now(true, &error)) {
     throw HostError("cannot connect to " + settings_.host + ":" + settings_.port + ": " + error);

@@ -16,7 +16,7 @@ struct SocketSettings {
   std::string host;
   std::string port;
   bool telnet = false;
-  TelnetTerminal terminal;  // what telnet tells the server about the screen
+  TelnetTerminal terminal = {};  // what telnet tells the server about the screen
 };
 
 // "HOST:PORT" or "[V6ADDR]:PORT"; HostError when malformed or when PORT is

@@ -38,6 +38,7 @@ std::string TelnetCodec::start() {
   for (Option& o : servers_) o = Option::off;
   subnegotiation_.clear();
   types_told_ = 0;
+  if (!is_terminal()) return "";
   // A serial cable carries eight bits: ask for binary both ways.
   ours_[BINARY] = servers_[BINARY] = Option::asked;
   return command(WILL, BINARY) + command(DO, BINARY);
@@ -58,7 +59,7 @@ void TelnetCodec::negotiate(uint8_t verb, uint8_t option, std::string& reply) {
   const bool about_us = verb == DO || verb == DONT;
   Option& state = about_us ? ours_[option] : servers_[option];
   const bool wanted = verb == DO || verb == WILL;
-  const bool agreeable = about_us ? we_agree_to(option) : server_may(option);
+  const bool agreeable = is_terminal() && (about_us ? we_agree_to(option) : server_may(option));
   if (wanted && agreeable) {
     if (state == Option::off) reply += command(about_us ? WILL : DO, option);
     if (state != Option::on) {

@@ -24,7 +24,9 @@ constexpr uint8_t TYPE_IS = 0, TYPE_SEND = 1;
 // What the client tells the server about its terminal.
 struct TelnetTerminal {
   // Answers to successive requests for the terminal type, most specific
-  // first; the last is repeated once the list is used up.
+  // first; the last is repeated once the list is used up. Without any, the
+  // codec is no terminal's client but a plain cable (a modem's call):
+  // every option is refused and nothing is asked for.
   std::vector<std::string> types;
   uint16_t columns = 80;
   uint16_t rows = 25;
@@ -47,6 +49,7 @@ class TelnetCodec {
   // Whether an option is in effect on our side (we WILL) or the server's.
   bool ours_on(uint8_t option) const { return ours_[option] == Option::on; }
   bool servers_on(uint8_t option) const { return servers_[option] == Option::on; }
+  bool is_terminal() const { return !terminal_.types.empty(); }
 
  private:
   enum class State { data, after_cr, command, option, subnegotiation, subnegotiation_iac };

@@ -177,7 +177,9 @@ TEST(TelnetEndpoint, TalksToTheServerAsATerminalClient) {
 // With binary transmission agreed both ways, CR is a byte like any other.
 TEST(TelnetEndpoint, EveryByteCrossesBothWaysInBinary) {
   LoopbackServer server;
-  SocketEndpoint line(at(server, true));
+  SocketSettings settings = at(server, true);
+  settings.terminal = TelnetTerminal{{"CORVANE"}, 80, 25};
+  SocketEndpoint line(settings);
   ASSERT_TRUE(server.accept_one());
   EXPECT_EQ(server.hear(kAskForBinary.size()), kAskForBinary);
   std::string encoded = bytes({IAC, DO, BINARY, IAC, WILL, BINARY});

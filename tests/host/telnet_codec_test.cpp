@@ -99,6 +99,15 @@ TEST(TelnetCodec, TerminalTypesInTurn) {
   EXPECT_EQ(decode(codec, send).reply, is("CORVANE"));
 }
 
+// Without a terminal to tell of, telnet is a plain cable: nothing asked
+// for, everything refused.
+TEST(TelnetCodec, APlainCableRefusesEverything) {
+  TelnetCodec codec;
+  EXPECT_EQ(codec.start(), "");
+  EXPECT_EQ(decode(codec, bytes({IAC, WILL, ECHO, IAC, DO, TERMINAL_TYPE, IAC, DO, BINARY})).reply,
+            bytes({IAC, DONT, ECHO, IAC, WONT, TERMINAL_TYPE, IAC, WONT, BINARY}));
+}
+
 TEST(TelnetCodec, WindowSizeBytesOf255AreDoubled) {
   TelnetCodec codec(TelnetTerminal{{"X"}, 255, 0x1FF});
   codec.start();
