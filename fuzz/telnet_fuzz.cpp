@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::string encoded;
-  for (size_t i = 0; i < size; ++i) TelnetCodec::encode(data[i], encoded);
+  const TelnetCodec sender;
+  for (size_t i = 0; i < size; ++i) sender.encode(data[i], encoded);
   TelnetCodec round_trip;
   std::string decoded, answers;
   for (char b : encoded) round_trip.decode(uint8_t(b), decoded, answers);
