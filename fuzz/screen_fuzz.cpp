@@ -31,17 +31,6 @@ bool passed_to_console(uint8_t c, TerminalType mode) {
   }
 }
 
-// A row with its control bytes as \xNN, for the message.
-std::string shown(const std::string& row) {
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : row) {
-    if (c >= ' ' && c < 0x7F && c != '\\') out += char(c);
-    else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,21 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!passed_to_console(data[i], mode)) traffic.push_back(char(data[i]));
   }
   const ScriptResult result = run_script(traffic, mode);
-  for (int r = 0; r < kRows; ++r) {
-    std::string console = result.console[size_t(r)];
-    const std::string& repainted = result.repainted[size_t(r)];
-    // The bottom-right cell is never drawn by a repaint.
-    if (r == kRows - 1) console[kColumns - 1] = repainted[kColumns - 1];
-    if (console != repainted) {
-      std::cerr << "row " << r << ": console [" << shown(console) << "] repaint [" << shown(repainted) << "]\n";
-      std::abort();
-    }
-  }
-  if (!(result.console_cursor == result.cursor) || !(result.console_cursor_repainted == result.cursor)) {
-    std::cerr << "console cursor " << result.console_cursor.row << "," << result.console_cursor.col
-              << " after repaint " << result.console_cursor_repainted.row << ","
-              << result.console_cursor_repainted.col << " emulated " << result.cursor.row << ","
-              << result.cursor.col << "\n";
+  const std::string fault = repaint_disagreement(result);
+  if (!fault.empty()) {
+    std::cerr << fault << " (cursor " << result.cursor.row << "," << result.cursor.col << ")\n";
     std::abort();
   }
   return 0;

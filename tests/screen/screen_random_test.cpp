@@ -48,28 +48,16 @@ std::string joined(const std::vector<std::string>& tokens) {
   return out;
 }
 
-// The first way the repaint and the console disagree, or "" when they agree.
-std::string disagreement(const ScriptResult& result) {
-  for (int r = 0; r < kRows; ++r) {
-    std::string console = result.console[size_t(r)], repainted = result.repainted[size_t(r)];
-    if (r == kRows - 1) console[kColumns - 1] = repainted[kColumns - 1];  // never repainted
-    if (repainted != console) return "row " + std::to_string(r) + ": console [" + console + "] repaint [" + repainted + "]";
-  }
-  if (!(result.console_cursor == result.cursor)) return "console cursor";
-  if (!(result.console_cursor_repainted == result.cursor)) return "cursor after the repaint";
-  return "";
-}
-
 TEST(ScreenRandom, RepaintAlwaysMatchesTheConsole) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
     std::mt19937 random(seed);
     std::vector<std::string> tokens = random_tokens(random, 120);
-    if (disagreement(run_script(joined(tokens))).empty()) continue;
+    if (repaint_disagreement(run_script(joined(tokens))).empty()) continue;
     // Shrink the traffic to what still shows the fault, for the message.
     for (size_t i = tokens.size(); i-- > 0;) {
       std::vector<std::string> fewer = tokens;
       fewer.erase(fewer.begin() + long(i));
-      if (!disagreement(run_script(joined(fewer))).empty()) tokens = fewer;
+      if (!repaint_disagreement(run_script(joined(fewer))).empty()) tokens = fewer;
     }
     std::string shown;
     for (char c : joined(tokens)) {
@@ -81,7 +69,7 @@ TEST(ScreenRandom, RepaintAlwaysMatchesTheConsole) {
       else if (c == '\\') shown += "\\\\";
       else shown += c;
     }
-    FAIL() << "seed " << seed << ": " << disagreement(run_script(joined(tokens))) << "\n  after: " << shown;
+    FAIL() << "seed " << seed << ": " << repaint_disagreement(run_script(joined(tokens))) << "\n  after: " << shown;
   }
 }
 
@@ -92,7 +80,7 @@ TEST(ScreenRandom, HeldBackBottomRightCharacterShowsWhenScrolledUp) {
   for (const char* scroll : {"\n", CSI "B", CSI "1;25r" CSI "25;1H" "\n", CSI "2;25r" CSI "25;80H" "\n"}) {
     const ScriptResult result = run_script(std::string(CSI "?7l" CSI "25;80H" "Z") + scroll);
     EXPECT_EQ(result.console[23][79], 'Z') << scroll;
-    EXPECT_EQ(disagreement(result), "") << scroll;
+    EXPECT_EQ(repaint_disagreement(result), "") << scroll;
   }
 }
 

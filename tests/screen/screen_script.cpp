@@ -27,7 +27,32 @@ std::string copy_text(int r) {
   return trimmed(text);
 }
 
+// A row with its control bytes as \xNN, for a message.
+std::string shown(const std::string& row) {
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : row) {
+    if (c >= ' ' && c < 0x7F && c != '\\') out += char(c);
+    else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string repaint_disagreement(const ScriptResult& result) {
+  for (int r = 0; r < kRows; ++r) {
+    std::string console = result.console[size_t(r)];
+    const std::string& repainted = result.repainted[size_t(r)];
+    if (r == kRows - 1) console[kColumns - 1] = repainted[kColumns - 1];  // never repainted
+    if (repainted != console) {
+      return "row " + std::to_string(r) + ": console [" + shown(console) + "] repaint [" + shown(repainted) + "]";
+    }
+  }
+  if (!(result.console_cursor == result.cursor)) return "console cursor";
+  if (!(result.console_cursor_repainted == result.cursor)) return "cursor after the repaint";
+  return "";
+}
 
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();

@@ -39,6 +39,10 @@ struct ScriptResult {
 
 ScriptResult run_script(std::string_view bytes, TerminalType mode = TerminalType::VT102);
 
+// The first way a repaint and the console disagree (a row, a cursor), or
+// "" when they agree. Control bytes in a row are shown as \xNN.
+std::string repaint_disagreement(const ScriptResult& result);
+
 std::string trimmed(std::string text);
 
 // The cursor put on row r (0-based) column 0, then `text` written.
