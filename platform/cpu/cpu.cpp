@@ -192,6 +192,7 @@ void Cpu::write_memory8(uint16_t seg, uint16_t off, uint8_t value) {
 // --- the call bracket and idle detection ---------------------------------------
 
 void Cpu::begin_call() {
+  if (call_hook_) call_hook_();
   if (bus_.pass_time()) work_ = true;
   deliver_interrupts();
 }

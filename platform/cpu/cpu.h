@@ -124,6 +124,11 @@ class Cpu {
 
   uint64_t interrupts_delivered() const { return interrupts_delivered_; }
 
+  // For tests: runs at the start of every platform call, before time
+  // passes and interrupts are delivered, so that a test can make an
+  // interrupt pending at a chosen call.
+  void set_call_hook(std::function<void()> hook) { call_hook_ = std::move(hook); }
+
  private:
   static uint32_t linear(cpu::FarPtr address);
   struct Mapped {
@@ -144,6 +149,7 @@ class Cpu {
   bool work_ = false;
   int idle_calls_ = 0;
   uint64_t interrupts_delivered_ = 0;
+  std::function<void()> call_hook_;
   static constexpr int kNoValueYet = -1;
   std::vector<int16_t> last_written_;  // per port
   std::vector<int16_t> last_read_;     // per port

@@ -12,6 +12,7 @@ constexpr uint8_t kOcw3SelectIsr = 0x01;
 constexpr uint8_t kOcw2Eoi = 0x20;
 constexpr uint8_t kOcw2Specific = 0x40;
 constexpr uint8_t kOcw2LineMask = 0x07;
+constexpr uint8_t kIcw4AutoEoi = 0x02;
 
 uint8_t bit(int line) { return uint8_t(1u << line); }
 
@@ -23,6 +24,7 @@ void Pic8259::reset() {
   imr_ = power_on_mask_;
   lines_ = 0;
   vector_base_ = power_on_vector_base_;
+  auto_eoi_ = power_on_auto_eoi_;
   read_isr_ = false;
   single_ = true;
   expect_icw4_ = false;
@@ -52,6 +54,7 @@ void Pic8259::write_command(uint8_t value) {
     read_isr_ = false;
     single_ = (value & kIcw1Single) != 0;
     expect_icw4_ = (value & kIcw1NeedsIcw4) != 0;
+    auto_eoi_ = false;  // until an ICW4 says otherwise
     init_step_ = InitStep::icw2;
     return;
   }
@@ -85,7 +88,8 @@ void Pic8259::write_data(uint8_t value) {
     case InitStep::icw3:
       init_step_ = expect_icw4_ ? InitStep::icw4 : InitStep::none;
       return;
-    case InitStep::icw4:  // 8086 mode, normal EOI: the only settings the PC uses
+    case InitStep::icw4:  // 8086 mode assumed; buffered and nested modes are not modelled
+      auto_eoi_ = (value & kIcw4AutoEoi) != 0;
       init_step_ = InitStep::none;
       return;
     case InitStep::none:
@@ -115,7 +119,7 @@ int Pic8259::acknowledge() {
   int line = deliverable_line();
   if (line < 0) return -1;
   irr_ = uint8_t(irr_ & ~bit(line));
-  isr_ = uint8_t(isr_ | bit(line));
+  if (!auto_eoi_) isr_ = uint8_t(isr_ | bit(line));
   return vector_base_ + line;
 }
 

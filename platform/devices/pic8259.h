@@ -7,7 +7,9 @@
 // fixed, line 0 highest. A request is passed to the CPU only when it is
 // unmasked (IMR) and no request of equal or higher priority is in service
 // (ISR). The CPU's acknowledge moves the bit from IRR to ISR; an end of
-// interrupt command clears it again.
+// interrupt command clears it again. In automatic end-of-interrupt mode
+// (ICW4 bit 1) the acknowledge clears it at once and handlers signal
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +24,13 @@ class Pic8259 {
   static constexpr uint8_t kBiosMask = 0xBC;
   static constexpr uint8_t kBiosVectorBase = 0x08;
 
-  // What the machine's firmware leaves programmed at power-on: the mask
-  // and the vector of line 0.
-  explicit Pic8259(uint8_t power_on_mask = kBiosMask, uint8_t vector_base = kBiosVectorBase)
-      : power_on_mask_(power_on_mask), power_on_vector_base_(vector_base) {
+  // What the machine's firmware leaves programmed at power-on: the mask,
+  // the vector of line 0 and the end-of-interrupt mode.
+  explicit Pic8259(uint8_t power_on_mask = kBiosMask, uint8_t vector_base = kBiosVectorBase,
+                   bool auto_eoi = false)
+      : power_on_mask_(power_on_mask),
+        power_on_vector_base_(vector_base),
+        power_on_auto_eoi_(auto_eoi) {
     reset();
   }
 
@@ -48,6 +53,7 @@ class Pic8259 {
   uint8_t isr() const { return isr_; }
   uint8_t imr() const { return imr_; }
   uint8_t vector_base() const { return vector_base_; }
+  bool auto_eoi() const { return auto_eoi_; }
 
  private:
   enum class InitStep { none, icw2, icw3, icw4 };
@@ -57,6 +63,8 @@ class Pic8259 {
 
   uint8_t power_on_mask_;
   uint8_t power_on_vector_base_;
+  bool power_on_auto_eoi_;
+  bool auto_eoi_ = false;
   uint8_t irr_ = 0;
   uint8_t isr_ = 0;
   uint8_t imr_ = 0;

@@ -141,5 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                     InitCase{"SingleWithoutIcw4", {0x68}, 0x12, 0x68}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A machine whose firmware leaves the vectors at F8h and the chip in
+// automatic end of interrupt: an acknowledged line is not in service, so
+// handlers that signal nothing do not block the next request.
+TEST(Pic8259, ConfiguredVectorBaseAndAutomaticEndOfInterrupt) {
+  Pic8259 pic(0xFE, 0xF8, true);
+  EXPECT_EQ(pic.read(kData), 0xFE);
+  pic.raise(2);
+  EXPECT_EQ(pic.acknowledge(), -1);  // masked
+  pic.write(kData, 0xFA);
+  EXPECT_EQ(pic.acknowledge(), 0xFA);
+  EXPECT_EQ(pic.isr(), 0);
+  pic.lower(2);
+  pic.raise(2);
+  pic.raise(0);
+  EXPECT_EQ(pic.acknowledge(), 0xF8);
+  EXPECT_EQ(pic.acknowledge(), 0xFA);
+  pic.write(kCommand, 0x13);  // ICW1 with ICW4
+  pic.write(kData, 0xF8);
+  pic.write(kData, 0x01);  // ICW4: normal end of interrupt
+  EXPECT_FALSE(pic.auto_eoi());
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,276 @@
+#include "platform/devices/usart8251.h"
+
+namespace platform {
+namespace {
+
+// Register offsets.
+constexpr int kData = 0;
+constexpr int kControl = 1;  // mode, sync and command bytes; status when read
+
+// Mode byte.
+constexpr uint8_t kModeFactorMask = 0x03;  // 0: synchronous, 1: x1, 2: x16, 3: x64
+constexpr uint8_t kModeParityEnable = 0x10;
+constexpr uint8_t kModeSingleSync = 0x80;  // synchronous modes only
+
+// Command byte.
+constexpr uint8_t kCommandTransmitEnable = 0x01;
+constexpr uint8_t kCommandDtr = 0x02;
+constexpr uint8_t kCommandReceiveEnable = 0x04;
+constexpr uint8_t kCommandSendBreak = 0x08;
+constexpr uint8_t kCommandErrorReset = 0x10;
+constexpr uint8_t kCommandRts = 0x20;
+constexpr uint8_t kCommandInternalReset = 0x40;
+
+// Status byte.
+constexpr uint8_t kStatusTransmitterReady = 0x01;
+constexpr uint8_t kStatusReceiverReady = 0x02;
+constexpr uint8_t kStatusTransmitterEmpty = 0x04;
+constexpr uint8_t kStatusParityError = 0x08;
+constexpr uint8_t kStatusOverrunError = 0x10;
+constexpr uint8_t kStatusFramingError = 0x20;
+constexpr uint8_t kStatusDsr = 0x80;  // a cable without modem signals holds DSR on
+
+uint32_t clock_factor(uint8_t mode) {
+  switch (mode & kModeFactorMask) {
+    case 1: return 1;
+    case 2: return 16;
+    case 3: return 64;
+    default: return 0;  // synchronous
+  }
+}
+
+}  // namespace
+
+Usart8251::Usart8251(Scheduler& scheduler)
+    : scheduler_(scheduler),
+      transmit_timer_(scheduler, [this] { finish_transmit(); }),
+      receiver_(scheduler, [this](uint8_t byte) { land(byte); }, [this] { after_receive(); }) {
+  reset();
+}
+
+void Usart8251::reset() {
+  mode_ = 0;
+  transmit_pace_ = CharacterPace{};
+  overruns_ = 0;
+  reported_bps_ = 0;
+  internal_reset();
+}
+
+// Back to expecting a mode byte with the command cleared: transmitter and
+// receiver stopped and emptied, DTR, RTS and break off.
+void Usart8251::internal_reset() {
+  transmit_timer_.cancel();
+  receiver_.reset();
+  step_ = Step::mode;
+  command_ = 0;
+  buffer_ = 0;
+  buffer_full_ = false;
+  shift_ = 0;
+  shifting_ = false;
+  shift_cut_by_break_ = false;
+  received_ = 0;
+  receiver_ready_ = false;
+  parity_error_ = false;
+  overrun_error_ = false;
+  framing_error_ = false;
+  update_outputs();
+  update_irq();
+}
+
+void Usart8251::connect(LineEndpoint* endpoint) {
+  endpoint_ = endpoint;
+  reported_bps_ = 0;
+}
+
+void Usart8251::set_clock(uint64_t source_hz, uint32_t divisor) {
+  source_hz_ = source_hz;
+  divisor_ = divisor;
+  if (receive_enabled()) report_speed();
+  start_transmit();
+  start_receive();
+  update_irq();
+}
+
+// --- register access -----------------------------------------------------------------
+
+uint8_t Usart8251::read(int offset) {
+  uint8_t value = 0;
+  if ((offset & 1) == kData) {
+    value = received_;
+    receiver_ready_ = false;
+  } else {
+    value = read_status();
+  }
+  update_irq();
+  return value;
+}
+
+void Usart8251::write(int offset, uint8_t value) {
+  if ((offset & 1) == kData) {
+    write_data(value);
+  } else {
+    write_control(value);
+  }
+  update_irq();
+}
+
+uint8_t Usart8251::read_status() const {
+  uint8_t value = kStatusDsr;
+  if (!buffer_full_) value |= kStatusTransmitterReady;
+  if (receiver_ready_) value |= kStatusReceiverReady;
+  if (!buffer_full_ && !shifting_) value |= kStatusTransmitterEmpty;
+  if (parity_error_) value |= kStatusParityError;
+  if (overrun_error_) value |= kStatusOverrunError;
+  if (framing_error_) value |= kStatusFramingError;
+  return value;
+}
+
+void Usart8251::write_control(uint8_t value) {
+  switch (step_) {
+    case Step::mode: write_mode(value); return;
+    case Step::sync1: step_ = (mode_ & kModeSingleSync) ? Step::command : Step::sync2; return;
+    case Step::sync2: step_ = Step::command; return;
+    case Step::command: write_command(value); return;
+  }
+}
+
+void Usart8251::write_mode(uint8_t value) {
+  mode_ = value;
+  step_ = asynchronous() ? Step::command : Step::sync1;
+}
+
+void Usart8251::write_command(uint8_t value) {
+  if (value & kCommandInternalReset) {
+    internal_reset();
+    return;
+  }
+  command_ = value;
+  if (!receive_enabled()) receiver_.lose_incoming();
+  if (value & kCommandErrorReset) {
+    parity_error_ = false;
+    overrun_error_ = false;
+    framing_error_ = false;
+  }
+  update_outputs();
+  if (receive_enabled()) report_speed();
+  start_transmit();
+  start_receive();
+}
+
+// --- transmitter ---------------------------------------------------------------------
+
+void Usart8251::write_data(uint8_t value) {
+  buffer_ = value;
+  buffer_full_ = true;
+  start_transmit();
+}
+
+// The buffered byte moves into the idle shift register and starts on the
+// wire, once transmit is enabled and the line has a clock.
+void Usart8251::start_transmit() {
+  if (!buffer_full_ || shifting_ || !transmit_enabled() || !line_running()) return;
+  shift_ = buffer_;
+  buffer_full_ = false;
+  shifting_ = true;
+  shift_cut_by_break_ = outputs_.in_break;
+  transmit_timer_.arm(
+      transmit_pace_.next_end(scheduler_.now_ns(), character_half_ticks(), 2 * source_hz_));
+}
+
+void Usart8251::finish_transmit() {
+  const bool spoiled = shift_cut_by_break_ || outputs_.in_break;
+  shifting_ = false;
+  shift_cut_by_break_ = false;
+  if (!spoiled && endpoint_) endpoint_->send(uint8_t(shift_ & data_mask()));
+  start_transmit();
+  update_irq();
+}
+
+// --- receiver ------------------------------------------------------------------------
+
+void Usart8251::poll_line() {
+  start_receive();
+  update_irq();
+}
+
+// The wire runs whether or not the receiver is enabled: what arrives while
+// it is disabled is lost (land drops it).
+void Usart8251::start_receive() {
+  if (endpoint_ && line_running()) receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
+}
+
+void Usart8251::after_receive() {
+  start_receive();
+  update_irq();
+}
+
+// A complete character reaches the data register; one still unread there
+// is overwritten and the overrun error is set.
+void Usart8251::land(uint8_t byte) {
+  if (!receive_enabled()) return;
+  if (receiver_ready_) {
+    overrun_error_ = true;
+    ++overruns_;
+  }
+  received_ = uint8_t(byte & data_mask());
+  receiver_ready_ = true;
+}
+
+// --- line timing ---------------------------------------------------------------------
+
+uint8_t Usart8251::data_mask() const { return uint8_t((1u << (5 + ((mode_ >> 2) & 0x03))) - 1); }
+
+bool Usart8251::line_running() const {
+  return step_ == Step::command && asynchronous() && source_hz_ != 0 && divisor_ != 0;
+}
+
+// Start bit, data bits, parity bit and stop bits of one character, in half
+// periods of the source clock.
+uint64_t Usart8251::character_half_ticks() const {
+  const int data_bits = 5 + ((mode_ >> 2) & 0x03);
+  uint64_t half_bits = 2 * uint64_t(1 + data_bits + ((mode_ & kModeParityEnable) ? 1 : 0));
+  switch (mode_ >> 6) {
+    case 2: half_bits += 3; break;  // 1.5 stop bits
+    case 3: half_bits += 4; break;  // 2
+    default: half_bits += 2; break;  // 1 (the invalid 0 as 1)
+  }
+  return half_bits * divisor_ * clock_factor(mode_);
+}
+
+uint32_t Usart8251::bits_per_second() const {
+  const uint64_t per_bit = uint64_t(divisor_) * clock_factor(mode_);
+  if (per_bit == 0 || source_hz_ == 0) return 0;
+  return uint32_t((source_hz_ + per_bit / 2) / per_bit);
+}
+
+// --- outputs -------------------------------------------------------------------------
+
+void Usart8251::report_speed() {
+  if (!line_running()) return;
+  const uint32_t bps = bits_per_second();
+  if (bps == 0 || bps == reported_bps_) return;
+  reported_bps_ = bps;
+  if (endpoint_) endpoint_->set_speed(bps);
+}
+
+// Drives DTR, RTS and break onto the cable, telling the endpoint of each
+// change.
+void Usart8251::update_outputs() {
+  const bool dtr_pin = (command_ & kCommandDtr) != 0;
+  const bool rts_pin = (command_ & kCommandRts) != 0;
+  const bool break_pin = (command_ & kCommandSendBreak) != 0;
+  if (break_pin && shifting_) shift_cut_by_break_ = true;
+  outputs_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
+}
+
+// The one place the interrupt output is decided: the TxRDY pin (transmit
+// enabled and the buffer free) or the RxRDY pin.
+void Usart8251::update_irq() {
+  const bool transmitter_ready_pin = transmit_enabled() && !buffer_full_;
+  const bool level = transmitter_ready_pin || receiver_ready_;
+  if (level == irq_level_) return;
+  irq_level_ = level;
+  if (irq) irq(level);
+}
+
+}  // namespace platform
