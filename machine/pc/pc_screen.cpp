@@ -1,6 +1,7 @@
 // The PC console through BIOS video (interrupt 10h, display page 0).
 #include "core/settings.h"
 #include "machine/machine.h"
+#include "machine/pc/pc_console.h"
 #include "machine/pc/pc_geometry.h"
 #include "platform/cpu/cpu_api.h"
 
@@ -25,15 +26,15 @@ CursorPosition read_cursor() {
   return {regs.dh(), regs.dl()};
 }
 
-// Scrolls the window from the cursor row to the last row by one line.
-void scroll_from_cursor_row(uint8_t function) {
+// Scrolls the window from the cursor row to `bottom_row` by one line.
+void scroll_from_cursor_row(uint8_t function, int bottom_row) {
   cpu::Regs regs;
   regs.set_ah(function);
   regs.set_al(1);
   regs.set_bh(kBlankAttribute);
   regs.set_ch(read_cursor().row);
   regs.set_cl(0);
-  regs.set_dh(uint8_t(screen_geometry.last_row));
+  regs.set_dh(uint8_t(bottom_row));
   regs.set_dl(uint8_t(screen_geometry.columns - 1));
   cpu::int86(kVideo, regs);
 }
@@ -64,9 +65,9 @@ void scr_clear_eol() {
   scr_goto(at.row, at.col);
 }
 
-void scr_insert_line() { scroll_from_cursor_row(kScrollDown); }
+void pc_insert_line_down_to(int bottom_row) { scroll_from_cursor_row(kScrollDown, bottom_row); }
 
-void scr_delete_line() { scroll_from_cursor_row(kScrollUp); }
+void scr_delete_line() { scroll_from_cursor_row(kScrollUp, screen_geometry.last_row); }
 
 void scr_putc(uint8_t c) {
   cpu::Regs regs;

@@ -72,11 +72,7 @@ void set_divisor(uint16_t divisor) {
 
 void receive_step() {
   while (cpu::inb(reg(kLineStatus)) & kStatusDataReady) {
-    uint8_t byte = cpu::inb(reg(kData));
-    if (receive_queue.in != receive_queue.out) {
-      receive_queue.slot[receive_queue.in] = byte;
-      receive_queue.in = receive_queue.next(receive_queue.in);
-    }
+    receive_queue.put(cpu::inb(reg(kData)));
   }
 }
 
@@ -181,17 +177,9 @@ void com_raise_dtr() {
   cpu::outb(reg(kModemControl), kModemDtrRtsOut2);
 }
 
-int com_rx_ready() {
-  uint16_t in = read_shared(receive_queue.in);
-  return ByteQueue<200>::next(receive_queue.out) != in ? 1 : 0;
-}
+int com_rx_ready() { return receive_queue.has_byte() ? 1 : 0; }
 
-uint8_t com_rx() {
-  while (!com_rx_ready()) {
-  }
-  receive_queue.out = receive_queue.next(receive_queue.out);
-  return receive_queue.slot[receive_queue.out];
-}
+uint8_t com_rx() { return receive_queue.take(); }
 
 void com_tx(uint8_t byte) {
   do {

@@ -1,10 +1,7 @@
 // The receiving half of a serial chip's line: it takes the far end's next
-// byte when it is idle and hands the byte on (`land`) once the character
-// has had its time on the wire; `done` then runs, where the chip takes the
-// next byte and updates its interrupt output. A byte from an endpoint that
-// paces itself lands at once, and the receiver then rests for the
-// character's time, so a burst from the host comes in no faster than the
-// line's rate.
+// byte when it is idle, shifts it in over the character's time and then
+// hands it on (`land`); `done` then runs, where the chip takes the next
+// byte and updates its interrupt output.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +26,12 @@ class LineReceiver {
     if (timer_.armed()) return;
     const int byte = endpoint.receive();
     if (byte < 0) return;
-    const int64_t end_ns = pace_.next_end(scheduler_.now_ns(), half_ticks, 2 * clock_hz);
-    if (endpoint.paces_itself()) {
-      land_(uint8_t(byte));
-    } else {
-      shifting_in_ = true;
-      shift_ = uint8_t(byte);
-    }
-    timer_.arm(end_ns);
+    shifting_in_ = true;
+    shift_ = uint8_t(byte);
+    timer_.arm(pace_.next_end(scheduler_.now_ns(), half_ticks, 2 * clock_hz));
   }
+
+  bool busy() const { return timer_.armed(); }
 
   // The character coming in is lost (the receiver was switched off).
   void lose_incoming() { shifting_in_ = false; }

@@ -38,7 +38,6 @@ class SettledControlCable final : public LineEndpoint {
     if (far_end_) far_end_->set_speed(bits_per_second);
   }
   int poll_fd() const override { return far_end_ ? far_end_->poll_fd() : -1; }
-  bool paces_itself() const override { return far_end_ && far_end_->paces_itself(); }
 
  private:
   void change(bool& line, bool value) {

@@ -55,6 +55,8 @@ class Usart8251 {
   void connect(LineEndpoint* endpoint);
   // Takes the next byte from the far end when the receiver is idle.
   void poll_line();
+  // Whether the receiver would take a byte from the far end now.
+  bool ready_to_receive() const;
 
   // TxRDY (pin) or RxRDY.
   std::function<void(bool)> irq;

@@ -297,6 +297,10 @@ void Machine::after(int64_t delay_ns, std::function<void()> action) {
   at(now_ns() + delay_ns, std::move(action));
 }
 
+void Machine::on_each_platform_call(std::function<void()> hook) {
+  core_->cpu.set_call_hook(std::move(hook));
+}
+
 const MachineConfig& Machine::config() const { return core_->config; }
 const std::string& Machine::fault_message() const { return core_->fault_message; }
 

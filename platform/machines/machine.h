@@ -97,6 +97,10 @@ class Machine {
 
   const MachineConfig& config() const;
 
+  // For tests: `hook` runs at the start of every platform call (nullptr:
+  // none), so that a device event can be made to happen at a chosen call.
+  void on_each_platform_call(std::function<void()> hook);
+
   // Wiring, for the assemblies and the boards they are built from: the
   // shared parts they connect their devices to.
   FarMemory& memory();
@@ -114,6 +118,18 @@ class Machine {
   }
   void add_port_range(uint16_t base, uint16_t count, std::function<uint8_t(uint16_t)> read,
                       std::function<void(uint16_t, uint8_t)> write);
+  // A device whose `registers` sit on every other port from `base` (a chip
+  // on one byte lane of a 16-bit bus): register n at base + 2n. The odd
+  // ports between answer nothing.
+  template <typename Device>
+  void map_even_ports(uint16_t base, uint16_t registers, Device& device) {
+    add_port_range(
+        base, uint16_t(2 * registers),
+        [&device](uint16_t offset) { return (offset & 1) ? uint8_t(0xFF) : device.read(offset / 2); },
+        [&device](uint16_t offset, uint8_t value) {
+          if (!(offset & 1)) device.write(offset / 2, value);
+        });
+  }
 
   // Memory-mapped devices: `device` answers `count` bytes of far memory
   // from linear address `base` in place of RAM, with the offset from base.

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/bios/bios_data_area.h"
-#include "platform/bios/bios_video.h"
+#include "platform/bios/bios_console.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/dos/dos_services.h"
@@ -23,27 +23,16 @@ constexpr uint8_t kTextMode80 = 0x03;
 }  // namespace
 
 struct PcMachine::Parts {
-  explicit Parts(Machine& machine)
-      : board{machine}, screen{machine.memory()}, keyboard{machine.memory()}, video{screen} {}
+  explicit Parts(Machine& machine) : board{machine}, console{machine.memory(), machine.cpu()} {}
 
   PcBoard board;
-  TextScreen screen;
-  BiosKeyboard keyboard;
-  BiosVideo video;
+  BiosConsole console;
 };
 
 PcMachine::PcMachine(MachineConfig config)
     : Machine(std::move(config)), parts_(std::make_unique<Parts>(*this)) {
-  parts_->keyboard.wait_for_key = [this] { cpu().wait_turn(); };
   // DOS writes to the console through the BIOS, as its CON driver does.
-  dos().set_console_output([this](std::string_view text) {
-    for (char c : text) {
-      cpu::Regs regs;
-      regs.set_ah(0x0E);
-      regs.set_al(uint8_t(c));
-      parts_->video.call(regs);
-    }
-  });
+  dos().set_console_output([this](std::string_view text) { parts_->console.write_text(text); });
 }
 
 PcMachine::~PcMachine() = default;
@@ -53,9 +42,7 @@ int PcMachine::acknowledge_interrupt() { return parts_->board.acknowledge_interr
 void PcMachine::power_on_devices() {
   LineEndpoint* const cables[2] = {serial_cable(0), serial_cable(1)};
   parts_->board.power_on(cables);
-  parts_->screen.clear();
-  parts_->video.reset();
-  parts_->keyboard.reset();
+  parts_->console.power_on();
 }
 
 void PcMachine::install_firmware_services() {
@@ -63,20 +50,13 @@ void PcMachine::install_firmware_services() {
   memory().write16(bda::kSegment, bda::kEquipment, kEquipment);
   memory().write8(bda::kSegment, bda::kVideoMode, kTextMode80);
   memory().write16(bda::kSegment, bda::kVideoColumns, TextScreen::kColumns);
-  install_firmware(kVideoVector, [this](cpu::Regs& regs) {
-    uint64_t before = parts_->screen.version();
-    parts_->video.call(regs);
-    if (parts_->screen.version() != before) cpu().mark_work();
-  });
-  install_firmware(kKeyboardVector, [this](cpu::Regs& regs) {
-    uint16_t before = parts_->keyboard.head();
-    parts_->keyboard.call(regs);
-    if (parts_->keyboard.head() != before) cpu().mark_work();
-  });
+  install_firmware(kVideoVector, [this](cpu::Regs& regs) { parts_->console.video_call(regs); });
+  install_firmware(kKeyboardVector,
+                   [this](cpu::Regs& regs) { parts_->console.keyboard_call(regs); });
 }
 
-TextScreen& PcMachine::screen() { return parts_->screen; }
-BiosKeyboard& PcMachine::keyboard() { return parts_->keyboard; }
+TextScreen& PcMachine::screen() { return parts_->console.screen(); }
+BiosKeyboard& PcMachine::keyboard() { return parts_->console.keyboard(); }
 Uart8250& PcMachine::uart(int index) { return *parts_->board.uarts[index]; }
 PcBoard& PcMachine::board() { return parts_->board; }
 Pic8259& PcMachine::pic() { return parts_->board.pic; }
