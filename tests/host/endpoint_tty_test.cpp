@@ -84,6 +84,8 @@ TEST(TtyEndpoint, SpeedFollowsTheProgram) {
       {300, B300}, {1200, B1200}, {2400, B2400}, {9600, B9600}, {19200, B19200},
       {38400, B38400}, {115200, B115200}, {3600, B4800}, {7200, B9600}, {3000, B2400}, {110, B110},
       {500000, B115200},
+      // The Sanyo's rates as its 8253 divisors make them.
+      {9325, B9600}, {4865, B4800}, {2381, B2400}, {1203, B1200}, {602, B600},
   };
   for (const auto& [rate, expected] : cases) {
     line.set_speed(rate);

@@ -47,7 +47,7 @@ Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_dri
   config.current_drive = 'C';
   config.command_tail = options_.command_tail;
   config.dos_without_aux_control = options_.dos_without_aux_control;
-  RigMachine made = make_rig_machine(config);
+  RigMachine made = make_rig_machine(config, options_);
   machine_ = std::move(made.machine);
   uarts_[0] = made.uarts[0];
   uarts_[1] = made.uarts[1];

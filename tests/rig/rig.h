@@ -17,6 +17,7 @@
 #include "platform/machines/machine.h"
 #include "platform/machines/pc_board.h"
 #include "platform/machines/pc_machine.h"
+#include "platform/machines/sanyo_machine.h"
 #include "platform/devices/pic8259.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/devices/uart8250.h"
@@ -31,7 +32,8 @@ struct RigMachine {
   platform::Uart8250* uarts[2] = {nullptr, nullptr};
   std::function<void()> poll_line[2];
 };
-RigMachine make_rig_machine(platform::MachineConfig config);
+struct RigOptions;
+RigMachine make_rig_machine(platform::MachineConfig config, const RigOptions& options);
 
 // make_rig_machine for a machine built on the PC board.
 template <typename MachineType>
@@ -52,6 +54,8 @@ struct RigOptions {
   // Words of the patch area as an installer would have set them in the
   // program file (offset, value); the shipped bytes come back afterwards.
   std::vector<std::pair<uint16_t, uint16_t>> patches{};
+  // The Sanyo's resident system as its machine boots it.
+  platform::SanyoSystemImage sanyo_system{};
 };
 
 // Seconds of virtual time as the clock's nanoseconds.

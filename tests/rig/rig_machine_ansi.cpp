@@ -4,7 +4,7 @@
 
 namespace rig {
 
-RigMachine make_rig_machine(platform::MachineConfig config) {
+RigMachine make_rig_machine(platform::MachineConfig config, const RigOptions&) {
   return rig_machine_on_pc_board<platform::AnsiMachine>(std::move(config));
 }
 

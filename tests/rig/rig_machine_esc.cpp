@@ -7,7 +7,7 @@
 
 namespace rig {
 
-RigMachine make_rig_machine(platform::MachineConfig config) {
+RigMachine make_rig_machine(platform::MachineConfig config, const RigOptions&) {
   auto machine = std::make_unique<platform::EscMachine>(std::move(config));
   RigMachine made;
   platform::Sio7201& sio = machine->sio();

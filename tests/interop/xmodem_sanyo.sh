@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# corvane_sanyo on real lines, real clock, XMODEM with CRC: a 64 KiB file
+# from lrzsz's sx and to its rx at 9600 as the Sanyo's divisor makes it
+# (about 9,325 bit/s), then to and from corvane_pc running headless on the
+# line's far end, at 1200 (a small file: that line is slow) and at 9600.
+# The bytes that arrive must be the bytes sent, followed by nothing but the
+# SUB padding of the last block.
+#
+# usage: xmodem_sanyo.sh CORVANE_SANYO CORVANE_PC CORVANE_PATCH
+set -euo pipefail
+sanyo_exe=$(realpath "$1")
+pc_exe=$(realpath "$2")
+patch_tool=$(realpath "$3")
+for tool in sx rx; do
+  command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
+done
+work=$(mktemp -d)
+# KEEP=1 keeps the work directory for a look afterwards.
+trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/session.sh"
+
+mkdir -p "$work/files"
+python3 - "$work/files" <<'PY'
+import os, random, sys
+d = sys.argv[1]
+random.seed(11)
+for n in (3000, 16384, 65536):
+    open(os.path.join(d, 'F%d.BIN' % n), 'wb').write(bytes(random.randrange(256) for _ in range(n)))
+PY
+
+failures=0
+check() {  # sent received what
+  if python3 "$here/same_but_padding.py" "$1" "$2"; then
+    echo "ok: $3"
+  else
+    echo "FAIL: $3" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# A copy of a build with XMODEM CRC at `rate` as its defaults.
+configured() {  # exe rate
+  local copy="$work/$(basename "$1")-$2"
+  cp "$1" "$copy"
+  "$patch_tool" "$copy" transfer_mode=3 use_crc=1 baud_rate="$2" >/dev/null
+  echo "$copy"
+}
+
+sanyo_9600=$(configured "$sanyo_exe" 9600)
+big="$work/files/F65536.BIN"
+
+# From sx.
+drive="$work/from-sx"; mkdir -p "$drive"
+if run_corvane "$sanyo_9600" "$drive" "exec:sx $big" "r" "File to receive:" "got.bin" \
+    "Transfer complete" 400; then
+  check "$big" "$drive/GOT.BIN" "corvane_sanyo receives 64 KiB from sx at 9600"
+else
+  echo "FAIL: receive from sx: $(session_failure)" >&2; failures=$((failures + 1))
+fi
+
+# To rx (which empties its tty's queues once it has acknowledged the EOT;
+# behind pipes that flush cannot take the acknowledgement back).
+drive="$work/to-rx"; mkdir -p "$drive/rx"
+cp "$big" "$drive/BIG.BIN"
+if run_corvane "$sanyo_9600" "$drive" \
+    "exec:stty raw -echo; cd $drive/rx && cat | rx -c out.bin | cat" \
+    "t" "File to send:" "BIG.BIN" "file transfer complete" 400; then
+  check "$big" "$drive/rx/out.bin" "corvane_sanyo sends 64 KiB to rx at 9600"
+else
+  echo "FAIL: send to rx: $(session_failure)" >&2; failures=$((failures + 1))
+fi
+
+# With corvane_pc on the far end: its COM1 is the exec line's terminal.
+pc_far_end() {  # pc_program dir key prompt answer final
+  cat >"$2.keys" <<KEYS
+wait-for "Type ESCape for Menu" 20
+key Esc
+wait 0.3
+type $3
+wait-for "$4" 20
+type $5\r
+wait-for "$6" 300
+wait 0.5
+quit
+KEYS
+  echo "exec:cd $2 && exec $1 --headless --keys=$2.keys --dump=$2.screen --com1=tty:/dev/tty"
+}
+
+for rate in 1200 9600; do
+  file="$work/files/F16384.BIN"; [ "$rate" = 1200 ] && file="$work/files/F3000.BIN"
+  name=$(basename "$file")
+  sanyo=$(configured "$sanyo_exe" "$rate")
+  pc=$(configured "$pc_exe" "$rate")
+
+  # corvane_pc sends, corvane_sanyo receives.
+  drive="$work/pc-to-sanyo-$rate"; far="$drive-pc"; mkdir -p "$drive" "$far"
+  cp "$file" "$far/$name"
+  line=$(pc_far_end "$pc" "$far" t "File to send:" "$name" "file transfer complete")
+  if run_corvane "$sanyo" "$drive" "$line" "r" "File to receive:" "got.bin" "Transfer complete" 300; then
+    check "$file" "$drive/GOT.BIN" "corvane_pc to corvane_sanyo at $rate ($name)"
+  else
+    echo "FAIL: corvane_pc to corvane_sanyo at $rate: $(session_failure)" >&2
+    failures=$((failures + 1))
+  fi
+
+  # corvane_sanyo sends, corvane_pc receives.
+  drive="$work/sanyo-to-pc-$rate"; far="$drive-pc"; mkdir -p "$drive" "$far"
+  cp "$file" "$drive/$name"
+  line=$(pc_far_end "$pc" "$far" r "File to receive:" "got.bin" "Transfer complete")
+  if run_corvane "$sanyo" "$drive" "$line" "t" "File to send:" "$name" "file transfer complete" 300; then
+    sleep 1  # the far end writes its file as it quits
+    check "$file" "$far/GOT.BIN" "corvane_sanyo to corvane_pc at $rate ($name)"
+  else
+    echo "FAIL: corvane_sanyo to corvane_pc at $rate: $(session_failure)" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures transfers failed" >&2; exit 1; }
+echo "xmodem interop of corvane_sanyo: ok"
