@@ -3,6 +3,8 @@
 // the resident system and the BIOS-style vectors.
 #include "platform/machines/sanyo_machine.h"
 
+#include <array>
+
 #include "platform/bios/bios_console.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
@@ -23,28 +25,39 @@ constexpr uint16_t kUsartPort = 0x28, kUsartRegisters = 2;
 // Interrupt lines and vectors.
 constexpr int kTimerLine = 0;
 constexpr int kSerialLine = 2;
-constexpr PicConfig kPicAtPowerOn{0xF8, 0xFE, true};  // only the tick unmasked
+// The 8259 as the system leaves it: only the tick unmasked, vectors from
+// F8h, automatic end of interrupt (no handler signals it).
+constexpr uint8_t kPicMask = 0xFE, kVectorBase = 0xF8;
 constexpr uint8_t kTimerVector = 0xF8, kVideoVector = 0x10, kKeyboardVector = 0x16,
                   kCtrlBreakVector = 0x1B;
 
-// The 8253: 100 ticks a second from counter 0; counter 2 left by the
-// system at 9600 bit/s (divisor 12); the 8251 as the system set it up.
+// The 8253, all three counters on one clock: 100 ticks a second from
+// counter 0; counter 2, the 8251's baud clock, left by the system at 9600
+// bit/s (divisor 12). The 8251 as the system set it up.
 constexpr uint16_t kTickCount = uint16_t(SanyoMachine::kTimerInputHz / 100);
-constexpr uint8_t kCounter2Mode3 = 0xB6;
 constexpr uint16_t kSystemDivisor = 12;
 constexpr uint8_t kSystemUsartSetUp[] = {0x4E, 0x37};
+constexpr int kBaudCounter = 2;
+
+std::array<Pit8253::CounterSetup, Pit8253::kCounters> timer_setup() {
+  return {Pit8253::CounterSetup{SanyoMachine::kTimerInputHz, true, 3, kTickCount},
+          Pit8253::CounterSetup{SanyoMachine::kTimerInputHz, false, 3, 0},
+          Pit8253::CounterSetup{SanyoMachine::kTimerInputHz, true, 3, kSystemDivisor}};
+}
 
 }  // namespace
 
 struct SanyoMachine::Parts {
   Parts(FarMemory& memory, Scheduler& scheduler, Cpu& cpu, SanyoSystemImage image)
-      : pic{kPicAtPowerOn},
-        pit{scheduler, PitConfig{kTimerInputHz, kTickCount}},
+      : pic{kPicMask, kVectorBase, true},
+        pit{scheduler, timer_setup()},
         usart{scheduler},
         cable{scheduler},
         system{memory, usart},
         system_image{image},
         console{memory, cpu} {}
+
+  void clock_usart() { usart.set_clock(uint64_t(pit.input_hz(kBaudCounter)), pit.reload(kBaudCounter)); }
 
   Pic8259 pic;
   Pit8253 pit;
@@ -61,9 +74,9 @@ SanyoMachine::SanyoMachine(MachineConfig config, SanyoSystemImage system)
   map_even_ports(kPicPort, kPicRegisters, p.pic);
   map_even_ports(kPitPort, kPitRegisters, p.pit);
   map_even_ports(kUsartPort, kUsartRegisters, p.usart);
-  p.pit.out0 = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };
-  p.pit.out2_clock = [this](uint32_t count) {
-    parts_->usart.set_clock(uint64_t(kTimerInputHz), count);
+  p.pit.output[0] = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };
+  p.pit.count_loaded = [this](int counter) {
+    if (counter == kBaudCounter) parts_->clock_usart();
   };
   p.usart.irq = [this](bool high) { parts_->pic.set_line(kSerialLine, high); };
   add_line_poll([this] { parts_->usart.poll_line(); });
@@ -83,9 +96,7 @@ void SanyoMachine::power_on_devices() {
   p.usart.reset();
   p.cable.attach(config().com[0]);
   p.usart.connect(&p.cable);
-  p.pit.write(3, kCounter2Mode3);
-  p.pit.write(2, uint8_t(kSystemDivisor));
-  p.pit.write(2, uint8_t(kSystemDivisor >> 8));
+  p.clock_usart();
   for (uint8_t value : kSystemUsartSetUp) p.usart.write(1, value);
   p.console.power_on();
 }
@@ -95,7 +106,7 @@ void SanyoMachine::install_firmware_services() {
   p.system.load(p.system_image.layout);
   if (p.system_image.patched_by_earlier_run) p.system.patch_as_a_program_did();
   for (int line = 0; line < Pic8259::kLines; ++line) {
-    install_firmware(uint8_t(kPicAtPowerOn.vector_base + line), [](cpu::Regs&) {});
+    install_firmware(uint8_t(kVectorBase + line), [](cpu::Regs&) {});
   }
   install_firmware(kTimerVector, [this](cpu::Regs& regs) { parts_->system.tick(regs); });
   install_firmware(kVideoVector, [this](cpu::Regs& regs) { parts_->console.video_call(regs); });
