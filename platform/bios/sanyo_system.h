@@ -9,6 +9,8 @@
 // it next reads) to the 8251 with an OUT 2Ah instruction. A program that
 // drives the 8251 itself therefore loses the character being received at
 // each tick, and sees a break or a dropped DTR of its own end within 10 ms.
+// Before a program opens the port the receiver stays off, so what the far
+// end says waits for it.
 //
 // The routines are code in memory, and the model reads that code as the
 // CPU would: a routine whose first byte is RET (C3h) returns at once, and

@@ -193,10 +193,12 @@ void Usart8251::poll_line() {
   update_irq();
 }
 
-// The wire runs whether or not the receiver is enabled: what arrives while
-// it is disabled is lost (land drops it).
+// Only an enabled receiver takes the far end's bytes; the far ends here
+// are buffers (a pty, a socket), which keep theirs meanwhile.
 void Usart8251::start_receive() {
-  if (endpoint_ && line_running()) receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
+  if (endpoint_ && line_running() && receive_enabled()) {
+    receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
+  }
 }
 
 void Usart8251::after_receive() {
@@ -207,7 +209,6 @@ void Usart8251::after_receive() {
 // A complete character reaches the data register; one still unread there
 // is overwritten and the overrun error is set.
 void Usart8251::land(uint8_t byte) {
-  if (!receive_enabled()) return;
   if (receiver_ready_) {
     overrun_error_ = true;
     ++overruns_;

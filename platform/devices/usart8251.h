@@ -21,9 +21,9 @@
 // bit rate. Characters take start, data, parity and stop bits of that rate
 // on the line. A character on the wire at any moment while break is on is
 // not delivered. A byte written while transmit is disabled waits in the
-// buffer; a character already shifting out finishes. Characters arriving
-// while receive is disabled, and the one coming in when it is switched
-// off, are lost. Synchronous modes are accepted but move no characters.
+// buffer; a character already shifting out finishes. The character coming
+// in when receive is switched off is lost; while it is off the far end's
+// bytes wait there. Synchronous modes are accepted but move no characters.
 #pragma once
 
 #include <cstdint>

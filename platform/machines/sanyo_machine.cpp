@@ -33,10 +33,11 @@ constexpr uint8_t kTimerVector = 0xF8, kVideoVector = 0x10, kKeyboardVector = 0x
 
 // The 8253, all three counters on one clock: 100 ticks a second from
 // counter 0; counter 2, the 8251's baud clock, left by the system at 9600
-// bit/s (divisor 12). The 8251 as the system set it up.
+// bit/s (divisor 12). The 8251 as the system set it up: asynchronous,
+// 16x, 8N1, its own command with the receiver off until it reads.
 constexpr uint16_t kTickCount = uint16_t(SanyoMachine::kTimerInputHz / 100);
 constexpr uint16_t kSystemDivisor = 12;
-constexpr uint8_t kSystemUsartSetUp[] = {0x4E, 0x37};
+constexpr uint8_t kSystemUsartSetUp[] = {0x4E, SanyoSystem::kSystemCommand};
 constexpr int kBaudCounter = 2;
 
 std::array<Pit8253::CounterSetup, Pit8253::kCounters> timer_setup() {

@@ -171,15 +171,18 @@ TEST_F(Usart8251Test, ReceiverReadyRaisesTheInterruptUntilTheByteIsRead) {
   EXPECT_FALSE(irq);
 }
 
-// The wire runs whether the receiver listens or not.
-TEST_F(Usart8251Test, DisabledReceiverLosesWhatArrivesAndTheCharacterComingIn) {
-  set_up(0x33);  // receive enable off
+// Switching the receiver off loses the character coming in; while it is
+// off the far end's bytes wait.
+TEST_F(Usart8251Test, DisabledReceiverLosesTheCharacterComingInAndTakesNoMore) {
+  set_up();
   line.to_say = {'1', '2', '3'};
   usart.poll_line();
   run_for(1'500'000);  // '1' arrived, '2' is coming in
-  usart.write(kControl, 0x37);
-  run_for(100'000);
-  usart.write(kControl, 0x33);  // off again before '2' is complete
+  EXPECT_EQ(usart.read(kData), '1');
+  usart.write(kControl, 0x33);  // receive enable off before '2' is complete
+  run_for(5'000'000);
+  EXPECT_EQ(status() & kRxRdy, 0);
+  EXPECT_EQ(line.to_say.size(), 1u);
   usart.write(kControl, 0x37);
   run_for(5'000'000);
   EXPECT_EQ(usart.read(kData), '3');
