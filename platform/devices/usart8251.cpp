@@ -195,10 +195,12 @@ void Usart8251::poll_line() {
 
 // Only an enabled receiver takes the far end's bytes; the far ends here
 // are buffers (a pty, a socket), which keep theirs meanwhile.
+bool Usart8251::ready_to_receive() const {
+  return endpoint_ && line_running() && receive_enabled() && !receiver_.busy();
+}
+
 void Usart8251::start_receive() {
-  if (endpoint_ && line_running() && receive_enabled()) {
-    receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
-  }
+  if (ready_to_receive()) receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
 }
 
 void Usart8251::after_receive() {
