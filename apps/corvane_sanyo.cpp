@@ -4,6 +4,7 @@
 #include "platform/machines/sanyo_machine.h"
 
 int main(int argc, char** argv) {
-  return host::run_machine(
-      {"corvane_sanyo", corvane_main, host::make_machine<platform::SanyoMachine>}, argc, argv);
+  const host::Build build{"corvane_sanyo", "a Sanyo MBC-555 stand-in", corvane_main,
+                          host::make_machine<platform::SanyoMachine>};
+  return host::run_machine(build, argc, argv);
 }
