@@ -15,10 +15,10 @@ for tool in sx rx; do
   command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d)
-# KEEP=1 keeps the work directory for a look afterwards.
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+# KEEP=1 keeps the work directory for a look afterwards.
+trap finish_session EXIT
 
 mkdir -p "$work/files"
 python3 - "$work/files" <<'PY'
@@ -84,7 +84,7 @@ wait-for "$6" 300
 wait 0.5
 quit
 KEYS
-  echo "exec:cd $2 && exec $1 --headless --keys=$2.keys --dump=$2.screen --com1=tty:/dev/tty"
+  echo "exec:cd $2 && exec env $nested_env $1 --headless --keys=$2.keys --dump=$2.screen --com1=tty:/dev/tty"
 }
 
 for rate in 1200 9600; do
