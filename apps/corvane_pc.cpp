@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_pc", "an IBM PC stand-in", corvane_main,
-                          host::make_machine<platform::PcMachine>};
+                          host::make_machine<platform::PcMachine>, quit_keys};
   return host::run_machine(build, argc, argv);
 }

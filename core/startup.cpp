@@ -28,6 +28,7 @@ void reset_program_state() {
   screen_geometry = ScreenGeometry{};
   machine_reset_state();
   message_shown = 0;
+  in_terminal_mode = 0;
   message_ticker = Ticker{};
   key_ticker = Ticker{};
   input_line[0] = '\0';

@@ -3,11 +3,13 @@
 #include "core/capture.h"
 #include "core/command_loop.h"
 #include "core/dos.h"
+#include "core/program.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "screen/screen.h"
 
 uint16_t message_shown = 0;
+uint16_t in_terminal_mode = 0;
 Ticker message_ticker;
 Ticker key_ticker;
 
@@ -86,6 +88,7 @@ void terminal_main_loop() {
   ticker_set(key_ticker, 0);
   ticker_set(rx_idle_ticker, 0);
   scr_goto(screen_geometry.last_row, 0);
+  in_terminal_mode = 1;
 
   for (;;) {
     take_down_message();
@@ -96,7 +99,9 @@ void terminal_main_loop() {
       if (key == settings.command_key) {
         ticker_set(message_ticker, kMessageLifeMs);
         take_down_message();
+        in_terminal_mode = 0;
         run_command_loop();
+        in_terminal_mode = 1;
         ticker_set(message_ticker, 0);
       } else {
         terminal_key(uint8_t(key));
@@ -108,6 +113,13 @@ void terminal_main_loop() {
       shorten_message_life();
     }
   }
+}
+
+int quit_keys(uint8_t keys[2]) {
+  if (!in_terminal_mode || settings.command_key == 0) return 0;
+  keys[0] = settings.command_key;
+  keys[1] = 'Q';
+  return 2;
 }
 
 void shutdown() {

@@ -7,6 +7,8 @@
 
 // The box at the top of the screen and its age.
 extern uint16_t message_shown;
+// Set while terminal mode waits between keys; clear while a command runs.
+extern uint16_t in_terminal_mode;
 extern Ticker message_ticker;
 extern Ticker key_ticker;
 

@@ -12,7 +12,8 @@
 
 namespace host {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, QuitKeys quit_keys)
+    : steps_(std::move(steps)), stop_(quit_keys) {}
 
 void HeadlessHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
   if (machine_ == nullptr || finished_) return;
@@ -22,8 +23,18 @@ void HeadlessHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
     started_ = true;
     advance();
   }
-  if (stop_requested()) finish("stopped by a signal");
+  carry_on_stop();
   if (timeout_ns > 0 && !finished_) wait_for_input(timeout_ns, fds, fd_count, -1);
+  carry_on_stop();
+}
+
+void HeadlessHost::carry_on_stop() {
+  if (finished_) return;
+  const OrderlyStop::Step step = stop_.step(stop_signal(), machine_->keyboard().empty());
+  if (!step.stopping) return;
+  stopping_ = true;  // the script types no more
+  for (const PcKey& key : step.keys) machine_->keyboard().push_key(key.character, key.scan_code);
+  if (step.power_off) finish("");
 }
 
 void HeadlessHost::resume_after(int64_t delay_ns) {
@@ -38,7 +49,7 @@ void HeadlessHost::finish(std::string failure) {
 }
 
 void HeadlessHost::advance() {
-  while (!finished_) {
+  while (!finished_ && !stopping_) {
     if (step_ >= steps_.size()) return finish("");
     const ScriptStep& step = steps_[step_];
     const int64_t now = machine_->now_ns();

@@ -1,7 +1,8 @@
 // The host side of a headless run: no terminal. A key script types on the
 // machine's virtual clock and watches the screen; its end (or `quit`)
-// powers the machine off. In the real clock an idle machine still sleeps on
-// its line descriptors.
+// powers the machine off. A termination signal ends the script and the run
+// through the program's own quit (orderly_stop). In the real clock an idle
+// machine still sleeps on its line descriptors.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/orderly_stop.h"
 #include "platform/machines/host_hooks.h"
 
 namespace platform {
@@ -19,7 +21,7 @@ namespace host {
 
 class HeadlessHost : public platform::HostHooks {
  public:
-  explicit HeadlessHost(std::vector<ScriptStep> steps);
+  explicit HeadlessHost(std::vector<ScriptStep> steps, QuitKeys quit_keys = nullptr);
 
   void attach(platform::Machine& machine) { machine_ = &machine; }
 
@@ -42,6 +44,8 @@ class HeadlessHost : public platform::HostHooks {
   void advance();
   void resume_after(int64_t delay_ns);
   void finish(std::string failure);
+  // Carries a requested stop on: the program's quit keys, or power off.
+  void carry_on_stop();
 
   std::vector<ScriptStep> steps_;
   platform::Machine* machine_ = nullptr;
@@ -52,6 +56,8 @@ class HeadlessHost : public platform::HostHooks {
   bool started_ = false;
   bool finished_ = false;
   std::string failure_;
+  OrderlyStop stop_;
+  bool stopping_ = false;  // a stop signal ended the script
 };
 
 }  // namespace host

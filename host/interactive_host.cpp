@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "host/host_wait.h"
 #include "host/stop_signals.h"
@@ -16,8 +17,8 @@
 
 namespace host {
 
-InteractiveHost::InteractiveHost(TerminalDisplay& display, HostKey host_key)
-    : display_(display), host_key_code_(curses_code_of(host_key)) {}
+InteractiveHost::InteractiveHost(TerminalDisplay& display, HostKey host_key, QuitKeys quit_keys)
+    : display_(display), host_key_code_(curses_code_of(host_key)), stop_(quit_keys) {}
 
 void InteractiveHost::power_off() {
   if (powered_off_) return;
@@ -25,7 +26,20 @@ void InteractiveHost::power_off() {
   machine_->power_off();
 }
 
+void InteractiveHost::carry_on_stop() {
+  OrderlyStop::Step step = stop_.step(stop_signal(), typed_ahead_.empty() && machine_->keyboard().empty());
+  if (!step.stopping) return;
+  if (!stopping_) {
+    stopping_ = true;
+    typed_ahead_.clear();  // what the user typed before the stop stays untyped
+  }
+  typed_ahead_.insert(typed_ahead_.end(), step.keys.begin(), step.keys.end());
+  feed_keyboard();
+  if (step.power_off) power_off();
+}
+
 void InteractiveHost::take_keys() {
+  if (terminal_gone_) return;
   int key = 0;
   bool is_function_key = false;
   while (display_.next_key(key, is_function_key)) {
@@ -34,7 +48,7 @@ void InteractiveHost::take_keys() {
     } else if (is_function_key && key == KEY_RESIZE) {
       display_.resized(machine_->screen());
       drawn_version_ = machine_->screen().version();
-    } else if (auto pc = pc_key_from_curses(key, is_function_key)) {
+    } else if (auto pc = pc_key_from_curses(key, is_function_key); pc && !stopping_) {
       typed_ahead_.push_back(*pc);
     }
   }
@@ -67,15 +81,20 @@ int64_t InteractiveHost::refresh() {
 
 void InteractiveHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
   if (machine_ == nullptr) return;
-  if (stop_requested()) power_off();
+  carry_on_stop();
   take_keys();
   const int64_t redraw_in = refresh();
   if (timeout_ns <= 0 || powered_off_) return;
   const int64_t wait_ns = redraw_in > 0 ? std::min(timeout_ns, redraw_in) : timeout_ns;
-  const short terminal = wait_for_input(wait_ns, fds, fd_count, STDIN_FILENO);
-  // The terminal hung up: nobody is left to see the screen or type.
-  if (terminal & (POLLHUP | POLLERR | POLLNVAL)) power_off();
-  if (stop_requested()) power_off();
+  const short terminal =
+      wait_for_input(wait_ns, fds, fd_count, terminal_gone_ ? -1 : STDIN_FILENO);
+  // The terminal hung up: nobody is left to type, so the run ends as for
+  // the SIGHUP that usually comes with it.
+  if (terminal & (POLLHUP | POLLERR | POLLNVAL)) {
+    terminal_gone_ = true;
+    request_stop(SIGHUP);
+  }
+  carry_on_stop();
   take_keys();
   refresh();
 }

@@ -1,14 +1,15 @@
 // The host side of an interactive run: the user's keys go to the machine's
 // keyboard, the machine's screen and bell to the user's terminal, and an
 // idle machine sleeps until a key, line input or its next event. The host
-// key, a termination signal or the terminal going away power the machine
-// off.
+// key powers the machine off at once; a termination signal or the terminal
+// going away end the run through the program's own quit (orderly_stop).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 
 #include "host/key_map.h"
+#include "host/orderly_stop.h"
 #include "platform/machines/host_hooks.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ class TerminalDisplay;
 
 class InteractiveHost : public platform::HostHooks {
  public:
-  InteractiveHost(TerminalDisplay& display, HostKey host_key);
+  InteractiveHost(TerminalDisplay& display, HostKey host_key, QuitKeys quit_keys);
 
   // The machine whose keyboard and screen this host serves.
   void attach(platform::Machine& machine) { machine_ = &machine; }
@@ -34,6 +35,8 @@ class InteractiveHost : public platform::HostHooks {
   static constexpr int64_t kFramePeriodNs = 15'000'000;
 
   void take_keys();
+  // Carries a requested stop on: the program's quit keys, or power off.
+  void carry_on_stop();
   // Hands waiting keys to the BIOS buffer while it has room.
   void feed_keyboard();
   void power_off();
@@ -48,6 +51,9 @@ class InteractiveHost : public platform::HostHooks {
   uint64_t bells_rung_ = 0;
   int64_t last_frame_ns_ = 0;
   bool powered_off_ = false;
+  OrderlyStop stop_;
+  bool stopping_ = false;       // only the host key still counts
+  bool terminal_gone_ = false;  // hung up: not read or waited on any more
   // Keys typed (or pasted) faster than the program reads them wait here
   // rather than overflow the BIOS's 15-key buffer and get lost.
   std::deque<PcKey> typed_ahead_;

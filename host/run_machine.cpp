@@ -105,14 +105,18 @@ platform::MachineConfig machine_config(const host::HostOptions& options, Lines& 
 }
 
 // The program's exit code, or 0 when the machine was switched off by the
-// host key or the end of the script. A machine fault (the program did
+// host key or the end of the script, or 128 + the signal's number when a
+// termination signal ended the run. A machine fault (the program did
 // something the machine cannot do) is reported here, once the user's
-// terminal is back.
-int exit_code_of(int run_result, const platform::Machine& machine) {
+// terminal is back. So is what the program last showed when it failed:
+// its screen is gone with the machine, and its last words are on it.
+int exit_code_of(int run_result, platform::Machine& machine) {
+  if (const int signal = host::stop_signal()) return 128 + signal;
   if (run_result == platform::Machine::kMachineFaultExitCode) {
     complain("machine fault: " + machine.fault_message());
     return 1;
   }
+  if (run_result > 0) std::fputs(host::screen_text_lines(machine.screen()).c_str(), stderr);
   return run_result < 0 ? 0 : run_result;
 }
 
@@ -138,7 +142,7 @@ void show_last_words(platform::Machine& machine) {
 
 int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep> script,
                  Lines& lines, const host::Build& build) {
-  host::HeadlessHost host(std::move(script));
+  host::HeadlessHost host(std::move(script), build.quit_keys);
   std::unique_ptr<platform::Machine> machine =
       build.make_machine(machine_config(options, lines, &host));
   host.attach(*machine);
@@ -160,7 +164,7 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
   int result = 0;
   try {
     display.emplace();
-    host = std::make_unique<host::InteractiveHost>(*display, options.host_key);
+    host = std::make_unique<host::InteractiveHost>(*display, options.host_key, build.quit_keys);
     machine = build.make_machine(machine_config(options, lines, host.get()));
     host->attach(*machine);
     lines.clock.follow([m = machine.get()] { return m->now_ns(); });

@@ -6,17 +6,21 @@
 #include <memory>
 #include <utility>
 
+#include "host/orderly_stop.h"
 #include "platform/machines/machine.h"
 
 namespace host {
 
 // What makes one build: its name (as its complaints on stderr begin), the
-// machine it runs on as --help names it, the program, and that machine.
+// machine it runs on as --help names it, the program, that machine, and
+// the program's quit keys, which a termination signal types for the user
+// (orderly_stop).
 struct Build {
   const char* name;
   const char* machine;
   platform::ProgramMain program;
   std::unique_ptr<platform::Machine> (*make_machine)(platform::MachineConfig config);
+  QuitKeys quit_keys;
 };
 
 // A make_machine for a machine type.

@@ -27,16 +27,25 @@ bool screen_shows(const Console& screen, std::string_view text) {
   return false;
 }
 
-std::string screen_dump_text(const Console& screen) {
+namespace {
+
+std::string screen_rows_text(const Console& screen, bool blank_rows_too) {
   std::string out;
   for (int row = 0; row < screen.rows(); ++row) {
     std::string line = screen_row_utf8(screen, row);
     line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty() && !blank_rows_too) continue;
     out += line;
     out += '\n';
   }
   return out;
 }
+
+}  // namespace
+
+std::string screen_dump_text(const Console& screen) { return screen_rows_text(screen, true); }
+
+std::string screen_text_lines(const Console& screen) { return screen_rows_text(screen, false); }
 
 void write_screen_dump(const Console& screen, const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

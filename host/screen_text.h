@@ -20,6 +20,10 @@ bool screen_shows(const platform::Console& screen, std::string_view text);
 // The 25 rows, trailing blanks dropped, each ended by a newline.
 std::string screen_dump_text(const platform::Console& screen);
 
+// The rows that hold text, trailing blanks dropped, each ended by a
+// newline: the screen as a message.
+std::string screen_text_lines(const platform::Console& screen);
+
 // Writes the dump to `path`; HostError when the file cannot be written.
 void write_screen_dump(const platform::Console& screen, const std::string& path);
 
