@@ -47,12 +47,14 @@ type t
 wait-for "File(s) to send:" 20
 type *.c *.h\r
 wait-for "All files transmitted" 240
-wait 0.5
 quit
 KEYS
   line="exec:cd $sender && exec env $nested_env $program --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+  # The receiver stays a while after its batch, so that the sender can see
+  # its own end and stop before the hang-up makes it quit to DOS, which
+  # takes its message off the screen.
   if ! run_corvane "$program" "$receiver" "$line" "r" "Disk or directory to put files" "inbox" \
-      "All files received" 240; then
+      "All files received" 240 3; then
     fail "$mode batch: $(session_failure)"
     continue
   fi

@@ -2,13 +2,16 @@
 # scripts: boot, command key, the command letter, the answer to its prompt,
 # then wait for the final message and quit.
 #
-#   run_corvane PROGRAM DRIVE_DIR LINE_SPEC KEY PROMPT ANSWER FINAL [SECONDS]
+#   run_corvane PROGRAM DRIVE_DIR LINE_SPEC KEY PROMPT ANSWER FINAL [SECONDS [LINGER]]
 #
 # Runs in DRIVE_DIR (which is C:); returns non-zero when the final message
-# did not come; session_failure tells why.
+# did not come; session_failure tells why. LINGER (default 0.5) is how many
+# seconds the session stays after the final message before it is switched
+# off, which hangs the line up.
 session_log=""
 run_corvane() {
   local program=$1 drive=$2 line=$3 key=$4 prompt=$5 answer=$6 final=$7 limit=${8:-300}
+  local linger=${9:-0.5}
   local keys="$drive.keys"
   session_log="$drive.log"
   cat >"$keys" <<KEYS
@@ -19,7 +22,7 @@ type $key
 wait-for "$prompt" 20
 type $answer\r
 wait-for "$final" $limit
-wait 0.5
+wait $linger
 quit
 KEYS
   (cd "$drive" && timeout $((limit + 60)) "$program" --headless --keys="$keys" \
