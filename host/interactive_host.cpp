@@ -27,7 +27,8 @@ void InteractiveHost::power_off() {
 }
 
 void InteractiveHost::carry_on_stop() {
-  OrderlyStop::Step step = stop_.step(stop_signal(), typed_ahead_.empty() && machine_->keyboard().empty());
+  const OrderlyStop::Step step =
+      stop_.step(stop_signal(), typed_ahead_.empty() && machine_->keyboard().empty());
   if (!step.stopping) return;
   if (!stopping_) {
     stopping_ = true;
