@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_ansi", "an ANSI-console machine stand-in", corvane_main,
-                          host::make_machine<platform::AnsiMachine>};
+                          host::make_machine<platform::AnsiMachine>, quit_keys};
   return host::run_machine(build, argc, argv);
 }

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_bios", "a BIOS serial machine stand-in", corvane_main,
-                          host::make_machine<platform::BiosMachine>};
+                          host::make_machine<platform::BiosMachine>, quit_keys};
   return host::run_machine(build, argc, argv);
 }
