@@ -35,15 +35,21 @@ wait_for() {
 
 keys() { tmux -L "$server" send-keys -t corvane "$@"; }
 
-# The default line is the user's shell ($SHELL).
-printf '#!/bin/sh\nexec bash --norc --noprofile\n' > shell.sh
+# The default line is the user's shell ($SHELL). It numbers its prompts:
+# every byte received while a message box is up brings its take-down
+# closer, so each step waits for the shell's next prompt before it runs a
+# command, lest a late prompt take the command's message down unseen.
+printf '%s\n' 'PS1="ready-\# > "' > inner.rc
+printf '#!/bin/sh\nexec bash --rcfile %s/inner.rc --noprofile\n' "$work" > shell.sh
 chmod +x shell.sh
 tmux -L "$server" new-session -d -s corvane -x 100 -y 30 "bash --norc --noprofile"
 keys "stty -g > before.txt; SHELL=$work/shell.sh $exe; echo \"exit=\$?\" > exit.txt; stty -g > after.txt" Enter
 
 wait_for "Type ESCape for Menu"
+wait_for "ready-1 >"
 keys "echo shell-\$((6*7))" Enter
 wait_for "shell-42"
+wait_for "ready-2 >"
 
 keys Escape
 wait_for "Command:"
@@ -79,6 +85,7 @@ keys cap.log Enter
 wait_for "Now saving text in CAP.LOG"
 keys "echo captured-\$((6*7))" Enter
 wait_for "captured-42"
+wait_for "ready-3 >"
 keys Escape
 wait_for "Command:"
 keys s

@@ -26,9 +26,7 @@ echo "exit=\$?" > exit.txt
 stty -g > after.txt 2>/dev/null
 EOF
 chmod +x run.sh
-# The line's shell numbers its prompts, so that each wait below knows that
-# all of its output has arrived.
-printf '%s\n' 'PS1="ready-\# > "' > inner.rc
+write_numbered_prompt_rc inner.rc
 
 # Starts the program in a fresh window on directory $1 and captures the
 # shell's output into CAP.LOG there.

@@ -50,3 +50,11 @@ command() {
 }
 
 start_pane() { tmux -L "$server" new-session -d -s corvane -x 100 -y 30 "$1"; }
+
+# An rc file for the shell on the line that numbers its prompts
+# ("ready-1 >", "ready-2 >", ...). Every byte received while a message box
+# is up brings its take-down closer (sixteen take it at once), so a test
+# waits for the shell's next prompt before it runs a command: a prompt still
+# on its way would arrive during the command and take the command's message
+# down before the test could see it.
+write_numbered_prompt_rc() { printf '%s\n' 'PS1="ready-\# > "' > "$1"; }
