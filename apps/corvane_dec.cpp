@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_dec", "a DEC Rainbow stand-in", corvane_main,
-                          host::make_machine<platform::RainbowMachine>};
+                          host::make_machine<platform::RainbowMachine>, quit_keys};
   return host::run_machine(build, argc, argv);
 }

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_esc", "an escape-console machine stand-in", corvane_main,
-                          host::make_machine<platform::EscMachine>};
+                          host::make_machine<platform::EscMachine>, quit_keys};
   return host::run_machine(build, argc, argv);
 }
