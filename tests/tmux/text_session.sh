@@ -23,11 +23,14 @@ start_pane "bash --norc --noprofile"
 keys "cd $work" Enter
 
 # Runs corvane_pc in the pane on COM1 line $1 (more options after it), at
-# 9600 bit/s in the ASCII transfer mode.
+# 9600 bit/s in the ASCII transfer mode. With `greeting` set, that is what
+# the line says first; it must be on the screen before the first command
+# (see write_numbered_prompt_rc).
 corvane() {
   rm -f exit.txt
   keys "clear; $exe $*; echo exit=\$? > exit.txt" Enter
   wait_for "Type ESCape for Menu"
+  [ -z "${greeting:-}" ] || wait_for "$greeting"
   command b
   wait_for "300, 1200, 2400, 9600, CR]"
   keys 9600 Enter
@@ -83,7 +86,8 @@ open('UP.TXT', 'wb').write(''.join(l + '\r\n' for l in lines).encode())
 # goes as a space.
 open('expected_up.txt', 'wb').write(''.join((l or ' ') + '\n' for l in lines).encode())
 PY
-corvane "--com1=exec:'bash --norc --noprofile'"
+write_numbered_prompt_rc inner.rc
+greeting="ready-1 >" corvane "--com1=exec:'bash --rcfile $work/inner.rc --noprofile'"
 keys "cd $work && cat > got.txt" Enter
 sleep 1
 command t
