@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_sanyo", "a Sanyo MBC-555 stand-in", corvane_main,
-                          host::make_machine<platform::SanyoMachine>};
+                          host::make_machine<platform::SanyoMachine>, quit_keys};
   return host::run_machine(build, argc, argv);
 }
