@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,20 @@ bool BufferedLine::connection_ready() {
 }
 
 bool BufferedLine::connecting() { return !connection_ready() && fd_ >= 0; }
+
+bool BufferedLine::far_end_closed() const {
+  if (fd_ < 0) return true;
+  if (connect_pending_) return false;
+  // POLLRDHUP tells of the peer's FIN behind bytes not yet read.
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool BufferedLine::bytes_waiting() const {
+  if (!inbox_.empty()) return true;
+  int count = 0;
+  return fd_ >= 0 && !connect_pending_ && ioctl(fd_, FIONREAD, &count) == 0 && count > 0;
+}
 
 void BufferedLine::flush() {
   while (!outbox_.empty() && connection_ready()) {

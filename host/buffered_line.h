@@ -36,6 +36,11 @@ class BufferedLine : public platform::LineEndpoint {
   // True while a non-blocking connect is under way; once it is over,
   // connected() says whether it succeeded.
   bool connecting();
+  // True when the far end has closed its side of the connection (or the
+  // line is gone), even while bytes it sent before are still to be read.
+  bool far_end_closed() const;
+  // True when bytes from the far end are waiting, read or not.
+  bool bytes_waiting() const;
 
  protected:
   // Takes ownership of `fd` (made non-blocking and close-on-exec). With

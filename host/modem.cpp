@@ -329,7 +329,11 @@ void ModemEndpoint::advance() {
       }
       break;
     case State::ringing:
-      if (now_ns >= next_ring_ns_) ring();
+      if (call_->far_end_closed()) {
+        hang_up();  // the caller gave up: the ringing stops
+      } else if (now_ns >= next_ring_ns_) {
+        ring();
+      }
       break;
     case State::command:
     case State::online_command:

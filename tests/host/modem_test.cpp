@@ -1,6 +1,10 @@
 #include "host/modem.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -16,6 +20,7 @@ namespace {
 
 using host_test::LoopbackServer;
 using host_test::TempDir;
+using host_test::eventually;
 using host_test::read_until;
 using State = ModemEndpoint::State;
 
@@ -59,6 +64,20 @@ struct Bench {
 };
 
 std::string words(const std::string& word) { return "\r\n" + word + "\r\n"; }
+
+// A plain TCP caller on 127.0.0.1:`port`; -1 when the connection fails.
+int call_loopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(uint16_t(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 TEST(ModemCommands, ResultsOfCommandLines) {
   struct Case {
@@ -295,6 +314,32 @@ TEST(Modem, IncomingCallsRingAndAreAnswered) {
   EXPECT_TRUE(third.hears("CONNECT"));
   EXPECT_EQ(bench.heard(), "");
   EXPECT_TRUE(third.hears("NO CARRIER"));
+}
+
+// A caller who hangs up while the modem rings: the ringing stops and the
+// modem is back in command mode, whether the caller said nothing or sent
+// bytes that are still unread in front of its hang-up.
+TEST(Modem, RingingStopsWhenTheCallerHangsUp) {
+  Bench bench(ModemConfig{"", "0"});
+  bench.command("ATE0\r");
+  for (const std::string said : {"", "hello?"}) {
+    SCOPED_TRACE("the caller said '" + said + "'");
+    const int caller = call_loopback(bench.modem.listening_port());
+    ASSERT_GE(caller, 0);
+    ASSERT_EQ(write(caller, said.data(), said.size()), ssize_t(said.size()));
+    ASSERT_TRUE(bench.hears(words("RING")));
+    ASSERT_EQ(bench.modem.state(), State::ringing);
+    close(caller);
+    std::string after;
+    EXPECT_TRUE(eventually([&] {
+      after += bench.heard();
+      return bench.modem.state() == State::command;
+    }));
+    bench.wait_ms(20'000);
+    after += bench.heard();
+    EXPECT_EQ(after, "");
+    EXPECT_EQ(bench.command("ATA\r"), words("NO CARRIER"));
+  }
 }
 
 TEST(Modem, BadListenPortsAndPhonebooks) {
