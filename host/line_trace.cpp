@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host_error.h"
+#include "host/line_noise.h"
 #include "host/modem.h"
 
 namespace host {
@@ -63,7 +64,14 @@ void TraceFile::write(int64_t start_ns, int64_t end_ns, const std::string& port,
 TracedLine::TracedLine(std::unique_ptr<platform::LineEndpoint> line, std::string port,
                        TraceFile& trace)
     : line_(std::move(line)), port_(std::move(port)), trace_(trace) {
-  if (auto* modem = dynamic_cast<ModemEndpoint*>(line_.get())) {
+  platform::LineEndpoint* endpoint = line_.get();
+  if (auto* noisy = dynamic_cast<NoisyLine*>(endpoint)) {
+    noisy->on_damage = [this](const char* direction, const char* damage) {
+      event(std::string("noise ") + direction + " " + damage);
+    };
+    endpoint = &noisy->inner();
+  }
+  if (auto* modem = dynamic_cast<ModemEndpoint*>(endpoint)) {
     modem->on_state_change([this](ModemEndpoint::State state) {
       event(std::string("modem ") + state_name(state));
     });

@@ -9,7 +9,11 @@
 // after another: START is the first byte's time, END the last's, DETAIL
 // the bytes in hex and then, between bars, as text with '.' for anything
 // not printable. Every other KIND is one event, END equal to START:
-// "dtr on|off", "rts on|off", "break on|off", "speed BITS", "modem STATE".
+// "dtr on|off", "rts on|off", "break on|off", "speed BITS", "modem STATE",
+// and on a noisy line "noise tx|rx DAMAGE" (flipped, dropped, doubled,
+// preceded): the bytes recorded are those the program sent and received,
+// so a "noise tx" follows the sent byte it damaged on the way out and a
+// "noise rx" comes before the received bytes it made.
 // A run ends at 16 bytes, a turn of direction, any event, or a pause longer
 // than two characters' time. Lines without a trace are not wrapped, so it
 // costs nothing when off.

@@ -97,6 +97,13 @@ class Parser {
     } else if (name == "--trace") {
       needs_value();
       options_.trace_file = value;
+    } else if (name == "--line-noise") {
+      needs_value();
+      options_.line_noise = parse_noise(value);
+      if (!options_.line_noise) {
+        throw OptionError("--line-noise wants RATE[,SEED]: RATE the chance that a byte is damaged, "
+                          "0 to 1 (like 0.001 or 1/1000), SEED a whole number; not '" + value + "'");
+      }
     } else if (name == "--drive") {
       needs_value();
       add_drive(parse_drive(value));
@@ -248,6 +255,12 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "  --trace=FILE         every byte over the lines both ways, with the machine's\n"
       "                       time, and DTR, RTS, break, speed and modem changes\n"
       "                         e.g. --com1=modem --trace=line.trace\n"
+      "  --line-noise=RATE[,SEED]\n"
+      "                       damage bytes on every line both ways: each byte with\n"
+      "                       chance RATE (0 to 1, or 1/N) has a bit flipped, is lost,\n"
+      "                       doubled or preceded by a stray byte; the same SEED (a\n"
+      "                       whole number, default 1) gives the same damage\n"
+      "                         e.g. --com1=exec:'sx file.bin' --line-noise=1/600,7\n"
       "When the command of an exec: line has ended, the line is silent: X (disconnect)\n"
       "in the command menu starts the command again.\n"
       "\n"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/key_map.h"
+#include "host/line_noise.h"
 #include "platform/machines/pc_machine.h"
 
 namespace host {
@@ -23,6 +24,8 @@ struct HostOptions {
   std::string listen;
   // Where the line trace goes; empty: no trace.
   std::string trace_file;
+  // Damage to every line's bytes both ways; nothing: clean lines.
+  std::optional<NoiseSettings> line_noise;
   std::vector<platform::DriveMapping> drives;  // C: is always among them
   platform::ClockMode clock = platform::ClockMode::real;
   std::optional<uint32_t> memory_bytes;  // nothing: the machine's default

@@ -21,6 +21,7 @@
 #include "host/host_error.h"
 #include "host/interactive_host.h"
 #include "host/key_script.h"
+#include "host/line_noise.h"
 #include "host/line_trace.h"
 #include "host/options.h"
 #include "host/screen_text.h"
@@ -80,6 +81,10 @@ void open_lines(const host::HostOptions& options, Lines& lines) {
     settings.lc_all = options.lc_all;
     try {
       lines.com[port] = host::make_endpoint(cable, settings);
+      if (options.line_noise && options.line_noise->rate > 0) {
+        lines.com[port] = std::make_unique<host::NoisyLine>(std::move(lines.com[port]),
+                                                            *options.line_noise, port);
+      }
       if (lines.trace) {
         lines.com[port] = std::make_unique<host::TracedLine>(std::move(lines.com[port]), name, *lines.trace);
       }

@@ -39,6 +39,7 @@ check 2 "^corvane_pc: --com1 given twice$" --com1=loop --com1=exec:true
 check 2 "^corvane_pc: --com2 given twice$" --com2=loop --com2=loop
 check 2 "^corvane_pc: --memory given twice$" --memory=64K --memory=32K
 check 2 "^corvane_pc: --drive C: given twice$" --drive=C:. --drive=c:.
+check 2 "^corvane_pc: --line-noise wants RATE\[,SEED\]" --line-noise=0.5,seven
 # TCP ports: a number from 1 to 65535, or a service name.
 check 1 "COM1: port 70000 is not from 1 to 65535" "${headless[@]}" --com1=tcp:127.0.0.1:70000
 check 1 "COM2: port 0 is not from 1 to 65535" "${headless[@]}" --com2=telnet:127.0.0.1:0

@@ -35,6 +35,7 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.lc_all, "C");
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.host_key, HostKey::F12);
+  EXPECT_FALSE(o.line_noise.has_value()) << "clean lines";
   EXPECT_EQ(o.command_tail, "");
 }
 
@@ -99,6 +100,12 @@ TEST(Options, GoodCommandLines) {
        }},
       {{"--dump=screen.txt"}, [](const HostOptions& o) { EXPECT_EQ(o.dump_file, "screen.txt"); }},
       {{"--host-key=F11"}, [](const HostOptions& o) { EXPECT_EQ(o.host_key, HostKey::F11); }},
+      {{"--line-noise=1/500,42"},
+       [](const HostOptions& o) {
+         ASSERT_TRUE(o.line_noise.has_value());
+         EXPECT_DOUBLE_EQ(o.line_noise->rate, 0.002);
+         EXPECT_EQ(o.line_noise->seed, 42u);
+       }},
       {{"--help"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
       {{"--help", "--headless"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
       {{"--version"}, [](const HostOptions& o) { EXPECT_TRUE(o.version); }},
@@ -146,6 +153,9 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--keys=k.txt"}, "--headless"},
       {{"--headless=yes", "--keys=k"}, "takes no value"},
       {{"--version=1"}, "takes no value"},
+      {{"--line-noise"}, "--line-noise needs a value"},
+      {{"--line-noise=0.5,"}, "--line-noise wants RATE[,SEED]"},
+      {{"--line-noise=1/1000", "--line-noise=0"}, "--line-noise given twice"},
       // A setting given twice: neither is silently dropped.
       {{"--com1=loop", "--com1=exec:sh"}, "--com1 given twice"},
       {{"--com2=loop", "/2", "--com2=loop"}, "--com2 given twice"},

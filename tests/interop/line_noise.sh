@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A download over a noisy line, real clock: corvane_pc at 38400 bit/s
+# receives a file from lrzsz's sx with --line-noise damaging about one byte
+# in 400 each way, and --trace recording the damage. The file must arrive
+# whole, and the trace must show damage in both directions.
+#
+# usage: line_noise.sh CORVANE_PC CORVANE_PATCH
+set -euo pipefail
+pc=$(realpath "$1"); patch_tool=$(realpath "$2")
+command -v sx >/dev/null || { echo "FAIL: lrzsz's sx is not installed" >&2; exit 1; }
+work=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/session.sh"
+trap finish_session EXIT
+
+cp "$pc" "$work/corvane_pc"
+"$patch_tool" "$work/corvane_pc" transfer_mode=3 use_crc=1 baud_rate=38400 >/dev/null
+python3 -c 'import random, sys; random.seed(11); open(sys.argv[1], "wb").write(bytes(random.randrange(256) for _ in range(6000)))' "$work/DATA.BIN"
+mkdir -p "$work/drive"
+
+# run_corvane passes neither option; give them through a wrapper.
+cat >"$work/noisy" <<SH
+#!/bin/sh
+exec "$work/corvane_pc" --line-noise=1/400,82 --trace="$work/line.trace" "\$@"
+SH
+chmod +x "$work/noisy"
+if ! run_corvane "$work/noisy" "$work/drive" "exec:sx $work/DATA.BIN" \
+    "r" "File to receive:" "got.bin" "Transfer complete" 240; then
+  echo "FAIL: the transfer did not finish: $(session_failure)" >&2
+  exit 1
+fi
+python3 "$here/same_but_padding.py" "$work/DATA.BIN" "$work/drive/GOT.BIN" ||
+  { echo "FAIL: the file that arrived is not the file sent" >&2; exit 1; }
+tx=$(grep -c ' COM1 noise tx ' "$work/line.trace" || true)
+rx=$(grep -c ' COM1 noise rx ' "$work/line.trace" || true)
+if [ "$tx" -eq 0 ] || [ "$rx" -eq 0 ]; then
+  echo "FAIL: the trace shows $tx damaged bytes sent and $rx received" >&2
+  exit 1
+fi
+echo "download over a noisy line: ok ($rx bytes damaged coming in, $tx going out)"
