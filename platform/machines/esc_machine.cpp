@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/consoles/escape_console.h"
-#include "platform/cpu/cpu.h"
 #include "platform/devices/pic8259.h"
 #include "platform/devices/pit8253.h"
 #include "platform/devices/sio7201.h"
@@ -115,11 +114,8 @@ void EscMachine::install_firmware_services() {
   for (int line = 0; line < Pic8259::kLines; ++line) {
     install_firmware(uint8_t(kVectorBase + line), [this](cpu::Regs&) { parts_->pic.write(0, kNonSpecificEoi); });
   }
-  install_firmware(kFastConsoleOutputVector, [this](cpu::Regs& regs) {
-    const uint64_t before = parts_->console.grid().version();
-    parts_->console.write(regs.al());
-    if (parts_->console.grid().version() != before) cpu().mark_work();
-  });
+  install_firmware(kFastConsoleOutputVector,
+                   [this](cpu::Regs& regs) { write_console(parts_->console, regs.al()); });
 }
 
 Console& EscMachine::screen() { return parts_->console.grid(); }

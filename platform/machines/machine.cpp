@@ -307,6 +307,7 @@ const std::string& Machine::fault_message() const { return core_->fault_message;
 FarMemory& Machine::memory() { return core_->memory; }
 Scheduler& Machine::scheduler() { return core_->scheduler; }
 Cpu& Machine::cpu() { return core_->cpu; }
+void Machine::mark_work() { core_->cpu.mark_work(); }
 DosServices& Machine::dos() { return core_->dos; }
 
 void Machine::add_memory_range(uint32_t base, uint32_t count, std::function<uint8_t(uint32_t)> read,

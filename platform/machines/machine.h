@@ -154,6 +154,17 @@ class Machine {
   // counts towards idling.
   void install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine);
 
+  // For a firmware routine that writes to a console fed byte by byte (one
+  // with write(byte) and the grid() the host shows): the call counts as
+  // work only when the screen changed, so a program that is still sending
+  // the middle of a sequence counts towards idling.
+  template <typename ByteConsole>
+  void write_console(ByteConsole& console, uint8_t byte) {
+    const uint64_t before = console.grid().version();
+    console.write(byte);
+    if (console.grid().version() != before) mark_work();
+  }
+
  protected:
   explicit Machine(MachineConfig config);
 
@@ -166,6 +177,8 @@ class Machine {
   virtual void install_firmware_services() = 0;
 
  private:
+  void mark_work();  // cpu().mark_work(), where the header cannot see Cpu
+
   struct Core;
   std::unique_ptr<Core> core_;
 };

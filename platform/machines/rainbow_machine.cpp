@@ -115,9 +115,7 @@ void RainbowMachine::install_firmware_services() {
   }
   install_firmware(kFirmwareVector, [this](cpu::Regs& regs) {
     if (regs.di != kConsoleOutput) return;
-    const uint64_t before = parts_->console.grid().version();
-    parts_->console.write(regs.al());
-    if (parts_->console.grid().version() != before) cpu().mark_work();
+    write_console(parts_->console, regs.al());
   });
 }
 
