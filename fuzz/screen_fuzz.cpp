@@ -1,7 +1,8 @@
 // The screen emulation fed arbitrary received bytes. The first byte picks
-// the display mode, the rest is the line's traffic. However it is mixed, a
-// repaint from the screen copy must leave the console as it was, and the
-// console cursor must stand on the emulated one.
+// the display mode (its two low bits) and how often to look (every 1 to 16
+// bytes), the rest is the line's traffic. However it is mixed, at every look
+// and at the end a repaint from the screen copy must leave the console as
+// it was, and the console cursor must stand on the emulated one.
 //
 // Control characters that a mode hands to the console untouched (None:
 // ESC, CAN and those without a meaning of their own; Filter: ESC and CAN;
@@ -42,11 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < size; ++i) {
     if (!passed_to_console(data[i], mode)) traffic.push_back(char(data[i]));
   }
-  const ScriptResult result = run_script(traffic, mode);
-  const std::string fault = repaint_disagreement(result);
-  if (!fault.empty()) {
-    std::cerr << fault << " (cursor " << result.cursor.row << "," << result.cursor.col << ")\n";
-    std::abort();
-  }
+  const size_t look_every = 1 + (data[0] / 4) % 16;
+  size_t looks = 0;
+  auto check = [&looks](const ScriptResult& result) {
+    const std::string fault = repaint_disagreement(result);
+    if (!fault.empty()) {
+      std::cerr << fault << " (cursor " << result.cursor.row << "," << result.cursor.col
+                << ") at look " << looks << "\n";
+      std::abort();
+    }
+    ++looks;
+  };
+  check(run_script_in_chunks(traffic, mode, look_every, check));
   return 0;
 }

@@ -63,7 +63,32 @@ std::string at(int r, std::string_view text) {
   return std::string(CSI) + std::to_string(r + 1) + ";1H" + std::string(text);
 }
 
+namespace {
+
+// What the console, the copy and a repaint show now.
+ScriptResult snapshot(const platform::TextScreen& screen) {
+  ScriptResult out;
+  out.console = console_rows(screen);
+  out.console_cursor = {screen.cursor_row(), screen.cursor_col()};
+  out.cursor = {cursor_row(), cursor_col()};
+  out.scroll_top = emulation.scroll_top;
+  out.scroll_bottom = emulation.scroll_bottom;
+  for (int r = 0; r < kRows; ++r) out.copy.push_back(copy_text(r));
+
+  screen_repaint(0, screen_geometry.last_row);
+  out.repainted = console_rows(screen);
+  out.console_cursor_repainted = {screen.cursor_row(), screen.cursor_col()};
+  return out;
+}
+
+}  // namespace
+
 ScriptResult run_script(std::string_view bytes, TerminalType mode) {
+  return run_script_in_chunks(bytes, mode, bytes.size() + 1, nullptr);
+}
+
+ScriptResult run_script_in_chunks(std::string_view bytes, TerminalType mode, size_t chunk_bytes,
+                                  const std::function<void(const ScriptResult&)>& after_chunk) {
   rig::RigOptions options;
   options.patches = {{patch_offset::baud_rate, 9600}};
   rig::Rig rig(options);
@@ -74,20 +99,14 @@ ScriptResult run_script(std::string_view bytes, TerminalType mode) {
     screen_reset();
     const size_t sent_before = rig.peer().sent.size();
     const uint64_t bells_before = screen.bells();
-    for (char b : bytes) display_byte(uint8_t(b));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      display_byte(uint8_t(bytes[i]));
+      if ((i + 1) % chunk_bytes == 0 && i + 1 < bytes.size()) after_chunk(snapshot(screen));
+    }
 
-    out.console = console_rows(screen);
-    out.console_cursor = {screen.cursor_row(), screen.cursor_col()};
-    out.cursor = {cursor_row(), cursor_col()};
-    out.scroll_top = emulation.scroll_top;
-    out.scroll_bottom = emulation.scroll_bottom;
-    out.bells = screen.bells() - bells_before;
-    for (int r = 0; r < kRows; ++r) out.copy.push_back(copy_text(r));
-
-    screen_repaint(0, screen_geometry.last_row);
-    out.repainted = console_rows(screen);
-    out.console_cursor_repainted = {screen.cursor_row(), screen.cursor_col()};
-
+    const uint64_t bells = screen.bells() - bells_before;
+    out = snapshot(screen);
+    out.bells = bells;
     delay_10ms(10);  // let the last answerback byte leave the line
     out.sent = rig.peer().sent.substr(sent_before);
   }, 60);

@@ -3,7 +3,9 @@
 // show afterwards, and what a full repaint from the copy leaves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,11 @@ struct ScriptResult {
 };
 
 ScriptResult run_script(std::string_view bytes, TerminalType mode = TerminalType::VT102);
+// The same, with after_chunk told what run_script would return (bells and
+// line aside) after every chunk_bytes bytes of the script, the repaint
+// included; the script goes on from there.
+ScriptResult run_script_in_chunks(std::string_view bytes, TerminalType mode, size_t chunk_bytes,
+                                  const std::function<void(const ScriptResult&)>& after_chunk);
 
 // The first way a repaint and the console disagree (a row, a cursor), or
 // "" when they agree. Control bytes in a row are shown as \xNN.
