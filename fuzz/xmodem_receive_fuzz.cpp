@@ -28,6 +28,7 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
+#include "platform/devices/keyboard.h"
 #include "program/xmodem_peers.h"
 #include "rig/rig.h"
 #include "xmodem/transfer_commands.h"
@@ -364,7 +365,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delay_10ms(5);
     if (!mode.honest)
       rig.peer().on_byte = [&rig, &steps, next = size_t(0)](uint8_t) mutable {
-        if (next < steps.size()) rig.peer().say(steps[next++]);
+        if (next < steps.size()) {
+          rig.peer().say(steps[next++]);
+        } else if (next++ == steps.size()) {
+          // Out of steps: the user gives up rather than wait for the tries.
+          rig.machine().keyboard().push_key(settings.escape_key, 0);
+        }
       };
     xmodem_receive_command(mode.batch() ? "SUB" : "GOT.DAT");
     delay_10ms(10);  // the last acknowledgement leaves the line

@@ -36,9 +36,14 @@ constexpr uint8_t kMyCheckType = '1';
 // frame "Remote: """ leaves.
 constexpr int kRemoteTextLength = 74 - 10;
 
+// A character that can prefix others: printable, and none that a quote
+// turns into a control character ("?" and "@" to "_"), which is how a
+// quoted prefix character would come out.
+bool can_prefix(uint16_t c) { return (c >= '!' && c <= '>') || (c >= '`' && c <= '~'); }
+
 bool refuses_prefixing(uint16_t c) {
   const KermitLink& k = kermit_link;
-  return c < '!' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == k.quote_char ||
+  return !can_prefix(c) || (c >= 'a' && c <= 'z') || c == k.quote_char ||
          (c == k.rpt_char && k.rpt_on == 1);
 }
 
@@ -96,6 +101,10 @@ void take_params(const uint8_t* p, int n) {
   }
   if (try_limit < kFewestTries) try_limit = kFewestTries;
   if (try_limit > kMostTries) try_limit = kMostTries;
+  // Prefixes that could not be told apart from data or from each other
+  // are no prefixes: the control quote stays "#", repeat counts go unused.
+  if (!can_prefix(k.quote_char)) k.quote_char = '#';
+  if (!can_prefix(k.rpt_char) || k.rpt_char == k.quote_char) k.rpt_char = ' ';
   k.rpt_on = k.rpt_char == ' ' ? 0 : 1;
   // "Y" agrees to prefixing if asked: it takes up our "&", but leaves our
   // refusal a refusal (the peer will not prefix, so neither may we).
@@ -103,7 +112,6 @@ void take_params(const uint8_t* p, int n) {
   k.ebq_on = refuses_prefixing(k.ebq_char) ? 0 : 1;
   k.max_data = int16_t(k.send_size - 4 - (k.rpt_on ? 2 : 0) - (k.ebq_on ? 1 : 0));
   if (k.eol_char == 0) k.eol_char = 13;
-  if (k.quote_char == 0) k.quote_char = '#';
 }
 
 void remote_error(const uint8_t* buffer) {

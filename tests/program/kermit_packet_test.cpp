@@ -187,6 +187,44 @@ TEST(KermitLinkParams, EndOfLineQuoteAndPaddingFromThePeer) {
   EXPECT_EQ(rig.peer().sent.substr(from), "AA\x01# Y>\n");
 }
 
+// A prefix the peer proposes that would come out of a quote as some other
+// character ("?" and "@" to "_"), that is no printable character, or that
+// another prefix already is, is not used: the data must decode as they
+// were encoded.
+TEST(KermitLinkParams, PrefixesThatCannotWorkAreNotTaken) {
+  struct Case {
+    const char* what;
+    std::string peer;  // QCTL, QBIN, CHKT, REPT after the first five fields
+    uint8_t quote_char;
+    uint16_t ebq_on, rpt_on;
+  };
+  const std::string first = "~* @-";
+  const Case cases[] = {
+      {"all three usable", first + "!&1`", '!', 1, 1},
+      {"REPT NUL (the fuzzer's find)", first + std::string("#\x05\x02\0", 4), '#', 0, 0},
+      {"QCTL @", first + "@&1~", '#', 1, 1},
+      {"QCTL DEL", first + "\x7F&1~", '#', 1, 1},
+      {"QCTL above 126", first + "\xA3&1~", '#', 1, 1},
+      {"REPT _", first + "#&1_", '#', 1, 0},
+      {"REPT ?", first + "#&1?", '#', 1, 0},
+      {"REPT equal to QCTL", first + "!&1!", '!', 1, 0},
+      {"QBIN ^", first + "#^1~", '#', 0, 1},
+      {"QBIN backquote", first + "#`1~", '#', 1, 1},
+  };
+  for (const Case& c : cases) {
+    rig::Rig rig(options(2));
+    KermitLink link;
+    rig.run([&] {
+      kermit_init();
+      take_params(reinterpret_cast<const uint8_t*>(c.peer.data()), int(c.peer.size()));
+      link = kermit_link;
+    });
+    EXPECT_EQ(link.quote_char, c.quote_char) << c.what;
+    EXPECT_EQ(link.ebq_on, c.ebq_on) << c.what;
+    EXPECT_EQ(link.rpt_on, c.rpt_on) << c.what;
+  }
+}
+
 // What the program's first data packet carries for a file, with the
 // peer's answer to the Send-Init deciding the prefixes.
 TEST(KermitEncoding, FileBytesInTheDataPacket) {
