@@ -228,6 +228,10 @@ void ModemEndpoint::run_line(const std::string& line) {
     case ModemCommand::Action::hang_up:
       hang_up();
       return say(ModemResult::ok);
+    case ModemCommand::Action::off_hook:
+      hang_up();
+      off_hook_ = true;
+      return say(ModemResult::ok);
     case ModemCommand::Action::reset:
       hang_up();
       settings_ = ModemSettings();
@@ -254,6 +258,7 @@ void ModemEndpoint::dial(const std::string& target) {
   if (!call_) return say(ModemResult::no_carrier);
   set_state(State::dialing);
   dial_deadline_ns_ = clock_.now_ns() + int64_t(settings_.s[7]) * kSecond_ns;
+  carrier_since_ns_ = -1;
 }
 
 void ModemEndpoint::answer() {
@@ -270,6 +275,7 @@ void ModemEndpoint::go_online() {
 
 void ModemEndpoint::hang_up() {
   call_.reset();
+  off_hook_ = false;
   set_state(State::command);
   escape_count_ = 0;
 }
@@ -316,17 +322,7 @@ void ModemEndpoint::advance() {
       }
       break;
     case State::dialing:
-      if (!call_->connecting()) {
-        if (call_->connected()) {
-          go_online();
-        } else {
-          hang_up();
-          say(ModemResult::no_carrier);
-        }
-      } else if (now_ns >= dial_deadline_ns_) {
-        hang_up();
-        say(ModemResult::no_answer);
-      }
+      dialing(now_ns);
       break;
     case State::ringing:
       if (call_->far_end_closed()) {
@@ -342,12 +338,40 @@ void ModemEndpoint::advance() {
   if (listen_fd_ >= 0 && readable(listen_fd_)) take_incoming_call();
 }
 
-// A call coming in rings at once and then every few seconds; one that
-// comes while the modem is busy is hung up on.
+// A dial is answered once the connection is made and has held for the
+// carrier wait (S9). A far end that hangs up within that time without a
+// word is busy: that is how a modem already in a call, or off hook,
+// turns a caller away (see take_incoming_call()). One that spoke first
+// is a call, however short.
+void ModemEndpoint::dialing(int64_t now_ns) {
+  if (call_->connecting()) {
+    if (now_ns >= dial_deadline_ns_) {
+      hang_up();
+      say(ModemResult::no_answer);
+    }
+    return;
+  }
+  if (!call_->connected()) {  // refused, or no route
+    hang_up();
+    return say(ModemResult::no_carrier);
+  }
+  if (carrier_since_ns_ < 0) carrier_since_ns_ = now_ns;
+  const bool far_end_closed = call_->far_end_closed();
+  if (far_end_closed && !call_->bytes_waiting()) {
+    hang_up();
+    say(ModemResult::busy);
+  } else if (far_end_closed || now_ns - carrier_since_ns_ >= settings_.carrier_wait_ns()) {
+    go_online();
+  }
+}
+
+// A call coming in rings at once and then every few seconds. One that
+// comes while the modem is in a call, dialing, ringing already or off hook
+// is hung up on at once, which the caller's modem takes for BUSY.
 void ModemEndpoint::take_incoming_call() {
   const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
-  if (state_ != State::command) {
+  if (state_ != State::command || off_hook_) {
     close(fd);
     return;
   }

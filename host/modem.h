@@ -2,12 +2,16 @@
 // command mode the program's bytes are AT commands and the modem answers
 // with result codes; a dial (ATDT HOST:PORT, or a number from the
 // phonebook) makes a TCP call that speaks TELNET, or raw TCP when the
-// address is written tcp:HOST:PORT. Online, bytes pass both ways until the
-// escape (guard time, three escape characters, guard time) returns to
-// command mode with the call held (ATO goes back, ATH hangs up), the far
-// end hangs up (NO CARRIER) or the program drops DTR (AT&D says what that
-// does). With a listening port, an incoming TCP connection rings; ATA or
-// S0 rings answer it. Times are on the machine's virtual clock.
+// address is written tcp:HOST:PORT; it is CONNECTed once the connection
+// has held for S9, and BUSY when the far end hangs up before that without
+// a word. Online, bytes pass both ways until the escape (guard time, three
+// escape characters, guard time) returns to command mode with the call
+// held (ATO goes back, ATH hangs up), the far end hangs up (NO CARRIER) or
+// the program drops DTR (AT&D says what that does). With a listening port,
+// an incoming TCP connection rings; ATA or S0 rings answer it, and a
+// caller who hangs up first stops the ringing. A modem in a call or off
+// hook (ATH1) hangs up on a second caller at once, who sees BUSY. Times
+// are on the machine's virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +72,7 @@ class ModemEndpoint : public platform::LineEndpoint {
   // What happens with time and the network: the escape's closing guard
   // time, a dial finishing, an incoming call ringing, the call ending.
   void advance();
+  void dialing(int64_t now_ns);
   void escape_in_progress(uint8_t byte);
   void take_incoming_call();
   void ring();
@@ -89,6 +94,8 @@ class ModemEndpoint : public platform::LineEndpoint {
 
   std::unique_ptr<SocketEndpoint> call_;
   int64_t dial_deadline_ns_ = 0;
+  int64_t carrier_since_ns_ = -1;  // when the dialed connection was made
+  bool off_hook_ = false;          // ATH1: callers find the line busy
 
   int listen_fd_ = -1;
   int listening_port_ = 0;

@@ -108,11 +108,12 @@ class LineReader {
         number();
         command_.action = ModemCommand::Action::reset;
         break;
-      case 'H':
-        // H1 takes the line off hook, which a line with no telephone
-        // behind it does not need: nothing to do.
-        if (number_or_zero() == 0) command_.action = ModemCommand::Action::hang_up;
+      case 'H': {
+        const int n = number_or_zero();
+        if (n > 1) return fail();
+        command_.action = n == 0 ? ModemCommand::Action::hang_up : ModemCommand::Action::off_hook;
         break;
+      }
       case 'A': command_.action = ModemCommand::Action::answer; break;
       case 'O':
         number();
@@ -189,6 +190,7 @@ ModemSettings::ModemSettings() {
   s[4] = '\n';
   s[5] = 8;
   s[7] = 30;
+  s[9] = 6;
   s[12] = 50;
 }
 

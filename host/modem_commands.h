@@ -17,8 +17,9 @@ enum class DtrDrop { ignore, command_mode, hang_up, reset };
 struct ModemSettings {
   // S registers used here: S0 rings before auto-answer (0: never), S1 rings
   // counted, S2 escape character, S3 end of line, S4 line feed, S5
-  // backspace, S7 seconds to wait for a dialed call, S12 escape guard time
-  // in fiftieths of a second.
+  // backspace, S7 seconds to wait for a dialed call, S9 tenths of a second
+  // a call's carrier must hold before CONNECT, S12 escape guard time in
+  // fiftieths of a second.
   static constexpr int kRegisterCount = 28;
   std::array<uint8_t, kRegisterCount> s{};
   bool echo = true;      // E1: command-mode characters are echoed
@@ -28,13 +29,14 @@ struct ModemSettings {
 
   ModemSettings();
   int64_t guard_ns() const { return int64_t(s[12]) * 20'000'000; }
+  int64_t carrier_wait_ns() const { return int64_t(s[9]) * 100'000'000; }
 };
 
 enum class ModemResult { ok, connect, ring, no_carrier, error, no_dialtone, busy, no_answer };
 
 // What a command line asks for once its settings are made.
 struct ModemCommand {
-  enum class Action { none, dial, answer, go_online, hang_up, reset };
+  enum class Action { none, dial, answer, go_online, hang_up, off_hook, reset };
   Action action = Action::none;
   bool error = false;   // an unknown command or a bad value: ERROR
   std::string dial;     // for dial: what follows ATD, T or P

@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -41,9 +43,11 @@ struct Bench {
   void type(const std::string& text) {
     for (char c : text) modem.send(uint8_t(c));
   }
-  // What the modem has to say now.
+  // What the modem has to say now, with what it said while another
+  // modem's test was waiting (see hears()).
   std::string heard() {
-    std::string got;
+    std::string got = std::move(overheard);
+    overheard.clear();
     for (int b; (b = modem.receive()) >= 0;) got += char(b);
     return got;
   }
@@ -52,15 +56,30 @@ struct Bench {
     return heard();
   }
   void wait_ms(int64_t ms) { now_ns += ms * kMs; }
-  // Reads until `text` has come (with real waits for the network).
-  bool hears(const std::string& text, std::string* got_out = nullptr) {
+  // Reads until `text` has come, waiting for the network in real time
+  // while this modem's clock moves on 20 ms a try (so that a dial's
+  // carrier wait passes). `also`, the modem being called, is kept going
+  // meanwhile; what it says is kept for its heard().
+  bool hears(const std::string& text, std::string* got_out = nullptr, Bench* also = nullptr) {
     std::string got;
-    const bool ok = read_until(modem, got, [&](const std::string& s) {
-      return s.find(text) != std::string::npos;
-    });
+    const auto deadline = std::chrono::steady_clock::now() + host_test::kPatience;
+    bool found;
+    while (!(found = got.find(text) != std::string::npos)) {
+      const int byte = modem.receive();
+      if (byte >= 0) {
+        got += char(byte);
+        continue;
+      }
+      if (also) also->overheard += also->heard();
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      poll(nullptr, 0, 5);
+      wait_ms(20);
+    }
     if (got_out) *got_out = got;
-    return ok;
+    return found;
   }
+
+  std::string overheard;
 };
 
 std::string words(const std::string& word) { return "\r\n" + word + "\r\n"; }
@@ -105,6 +124,7 @@ TEST(ModemCommands, ResultsOfCommandLines) {
       {"AT&D4\r", "\r\nERROR\r\n"},
       {"ATH\r", "\r\nOK\r\n"},
       {"ATH1\r", "\r\nOK\r\n"},
+      {"ATH2\r", "\r\nERROR\r\n"},
       {"ATA\r", "\r\nNO CARRIER\r\n"},  // no call is ringing
       {"ATO\r", "\r\nNO CARRIER\r\n"},  // no call is held
       {"ATD\r", "\r\nERROR\r\n"},
@@ -307,13 +327,71 @@ TEST(Modem, IncomingCallsRingAndAreAnswered) {
   EXPECT_TRUE(read_until(bench.modem, got, [&](const std::string& s) { return s.size() >= 256; }));
   EXPECT_EQ(got, all);
 
-  // A second caller while busy is hung up on.
-  Bench third;
-  third.command("ATE0\r");
-  third.type("ATDT" + where + "\r");
-  EXPECT_TRUE(third.hears("CONNECT"));
-  EXPECT_EQ(bench.heard(), "");
-  EXPECT_TRUE(third.hears("NO CARRIER"));
+}
+
+// A far end that hangs up at once without a word is busy; one that says
+// something first was a call, however short.
+TEST(Modem, AFarEndThatHangsUpAtOnceIsBusy) {
+  LoopbackServer server;
+  Bench bench;
+  bench.command("ATE0S9=30\r");
+  const std::string dial = "ATDT" + server.where() + "\r";
+
+  bench.type(dial);
+  ASSERT_TRUE(server.accept_one());
+  server.drop();
+  std::string got;
+  EXPECT_TRUE(bench.hears(words("BUSY"), &got));
+  EXPECT_EQ(got, words("BUSY"));
+  EXPECT_EQ(bench.modem.state(), State::command);
+
+  bench.type(dial);
+  ASSERT_TRUE(server.accept_one());
+  server.say("all lines in use");
+  server.drop();
+  EXPECT_TRUE(bench.hears(words("NO CARRIER"), &got));
+  EXPECT_EQ(got, words("CONNECT 9600") + "all lines in use" + words("NO CARRIER"));
+
+  // Without a carrier wait (S9=0) CONNECT comes as soon as the connection
+  // is made, the machine's clock standing still.
+  bench.type("ATS9=0" + dial.substr(2));
+  ASSERT_TRUE(server.accept_one());
+  got.clear();
+  EXPECT_TRUE(host_test::read_until_contains(bench.modem, got, words("CONNECT 9600")));
+}
+
+// Callers of a modem that is off hook (ATH1), ringing with another call or
+// in a call find it busy; the call in progress goes on.
+TEST(Modem, ABusyModemTurnsCallersAway) {
+  Bench answerer(ModemConfig{"", "0"});
+  answerer.command("ATE0\r");
+  const std::string dial =
+      "ATS9=30DT tcp:127.0.0.1:" + std::to_string(answerer.modem.listening_port()) + "\r";
+  Bench caller, second;
+  caller.command("ATE0\r");
+  second.command("ATE0\r");
+
+  EXPECT_EQ(answerer.command("ATH1\r"), words("OK"));
+  caller.type(dial);
+  EXPECT_TRUE(caller.hears(words("BUSY"), nullptr, &answerer));
+  EXPECT_EQ(answerer.heard(), "");
+
+  EXPECT_EQ(answerer.command("ATH0\r"), words("OK"));
+  caller.type(dial);
+  EXPECT_TRUE(caller.hears(words("CONNECT 9600"), nullptr, &answerer));
+  EXPECT_EQ(answerer.heard(), words("RING"));
+
+  second.type(dial);
+  EXPECT_TRUE(second.hears(words("BUSY"), nullptr, &answerer));
+  EXPECT_EQ(answerer.command("ATA\r"), words("CONNECT 9600"));
+  second.type(dial);
+  EXPECT_TRUE(second.hears(words("BUSY"), nullptr, &answerer));
+  EXPECT_EQ(answerer.heard(), "");
+
+  caller.type("still there?");
+  std::string got;
+  EXPECT_TRUE(answerer.hears("still there?", &got));
+  EXPECT_EQ(got, "still there?");
 }
 
 // A caller who hangs up while the modem rings: the ringing stops and the
