@@ -6,12 +6,20 @@ it prints on its first line of output, for one connection:
   telnet_peer.py endless-sb       opens a subnegotiation that never ends
   telnet_peer.py inetd PROGRAM... runs PROGRAM with the connection as its
                                   standard input and output, as inetd would
+  telnet_peer.py board LOG        a small bulletin board: offers to echo and
+                                  asks for the terminal type and window
+                                  size, greets, answers each line typed with
+                                  "you typed: LINE", and hangs up on "bye";
+                                  LOG gets the options answered, the lines
+                                  and "hung up" when the caller goes
 """
 import os
 import socket
 import sys
 
-IAC, NOP, SB, TERMINAL_TYPE = 255, 241, 250, 24
+IAC, NOP, SB, SE, TERMINAL_TYPE = 255, 241, 250, 240, 24
+WILL, WONT, DO, DONT, ECHO, WINDOW_SIZE = 251, 252, 253, 254, 1, 31
+VERBS = {WILL: "WILL", WONT: "WONT", DO: "DO", DONT: "DONT"}
 
 
 def listen():
@@ -36,6 +44,64 @@ def flood(connection, opening, filler):
         pass
 
 
+def telnet_bytes(connection, log):
+    """The caller's data bytes, its option answers logged on the way."""
+    state = "data"
+    while True:
+        block = connection.recv(4096)
+        if not block:
+            return
+        for byte in block:
+            if state == "data":
+                if byte == IAC:
+                    state = "iac"
+                else:
+                    yield byte
+            elif state == "iac":
+                if byte == IAC:
+                    state = "data"
+                    yield IAC
+                elif byte in VERBS:
+                    state = byte
+                elif byte == SB:
+                    state = "sb"
+                else:
+                    state = "data"
+            elif state == "sb":
+                if byte == SE:
+                    state = "data"
+            else:
+                log.write("option %s %d\n" % (VERBS[state], byte))
+                log.flush()
+                state = "data"
+
+
+def board(connection, log_path):
+    log = open(log_path, "w")
+    connection.sendall(bytes([IAC, WILL, ECHO, IAC, DO, TERMINAL_TYPE, IAC, DO, WINDOW_SIZE]))
+    connection.sendall(b"Welcome to the test board\r\n")
+    line, after_cr = b"", False
+    for byte in telnet_bytes(connection, log):
+        if after_cr and byte in (0, 10):  # CR NUL or CR LF: the CR was the end
+            after_cr = False
+            continue
+        after_cr = byte == 13
+        if byte != 13:
+            line += bytes([byte])
+            continue
+        text = line.decode("latin-1")
+        line = b""
+        log.write("line %s\n" % text)
+        log.flush()
+        if text == "bye":
+            connection.sendall(b"goodbye\r\n")
+            connection.close()
+            log.write("hung up on the caller\n")
+            return
+        connection.sendall(("you typed: %s\r\n" % text).encode("latin-1"))
+    log.write("hung up\n")
+
+
 def main():
     kind = sys.argv[1]
     connection = listen()
@@ -47,6 +113,8 @@ def main():
         for fd in (0, 1):
             os.dup2(connection.fileno(), fd)
         os.execvp(sys.argv[2], sys.argv[2:])
+    elif kind == "board":
+        board(connection, sys.argv[2])
     else:
         sys.exit("unknown peer " + kind)
 
