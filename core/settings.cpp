@@ -38,6 +38,11 @@ bool odd_number_of_ones(uint8_t seven_bits) {
 
 }  // namespace
 
+uint16_t two_characters_10ms() {
+  const uint16_t baud = settings.baud_rate > 0 ? settings.baud_rate : 300;
+  return uint16_t(2 + 2000 / baud);
+}
+
 uint8_t apply_parity(uint8_t byte, uint16_t parity) {
   const uint8_t low7 = byte & 0x7F;
   switch (parity & 7) {

@@ -80,3 +80,8 @@ uint16_t baud_from_code(uint16_t code);
 
 // The byte to send on the line for `byte` under `parity`.
 uint8_t apply_parity(uint8_t byte, uint16_t parity);
+
+// Two characters' time at the line's speed, in 10 ms ticks, with two ticks
+// more for the timer's granularity: long enough for a byte already on its
+// way to arrive.
+uint16_t two_characters_10ms();

@@ -11,6 +11,8 @@ constexpr int kMarkAttempts = 30;
 constexpr uint16_t kMarkWait = 100;   // 1 s per attempt
 constexpr uint16_t kByteWait = 1000;  // 10 s inside a packet
 constexpr int kHeaderBytes = 3;       // LEN counts SEQ, TYPE and CHECK too
+constexpr uint8_t kTerminator = 13;   // the EOL this program asks for
+constexpr uint8_t kLineFeed = 10;     // after it, from peers that end lines so
 
 void put(uint8_t byte) { modem_putc(apply_parity(byte, settings.parity)); }
 
@@ -78,6 +80,19 @@ uint8_t read_packet(int& count, int& seq, uint8_t* buffer) {
       if (field == Field::check) {
         if (block_check(sum) != uint8_t(unchar(byte))) return 0;
         buffer[stored] = 0;
+        // The terminator follows the check at once. Any other byte there
+        // means the packet was longer than its LEN says (a byte came twice,
+        // or from nowhere) and what matched as the check was a data byte,
+        // a one-in-64 chance that must not let the packet through. A
+        // terminator that does not come (lost, or a peer that sends none)
+        // leaves the packet good; a mark there starts the next packet, and
+        // this one, which cannot be told apart from a damaged one, goes.
+        const int end = kermit_getc(two_characters_10ms());
+        if (end == kMark) {
+          resync = true;
+          continue;
+        }
+        if (end != -1 && end != kTerminator && end != kLineFeed) return 0;
         return type;
       }
       sum += byte;

@@ -103,6 +103,9 @@ DataOutcome send_data(int file, int32_t size, int32_t& bytes_sent) {
 void send_end_of_file(int32_t size, int32_t bytes_sent) {
   for (int i = 0; i < kEotSends && tries_used < try_limit; ++i) {
     status_update("", int16_t(block_count), tries_left(), size - bytes_sent, "sending end of file");
+    // An acknowledgement of the last block that came twice, or the end of
+    // a refusal, is no answer to this EOT: the line is let go quiet first.
+    modem_purge(two_characters_10ms());
     modem_putc(kEOT);
     if (modem_getc_timeout(kEotWait) == kACK) break;
     status_poll();

@@ -74,7 +74,17 @@ TEST(KermitPacket, ReadingWithResynchronisationAndTheMarkWait) {
     double most_seconds;  // the read is over within this much virtual time
   };
   const std::string d = packet('D', 5, "hello");
+  const std::string unterminated = d.substr(0, d.size() - 1);
+  // "ab" and a third byte that matches as the check of "axb": with a stray
+  // "x" after the "a", LEN ends the packet one byte early, at a check that
+  // holds.
+  const std::string matching = packet('D', 5, "axb").substr(7, 1);
+  const std::string lengthened = packet('D', 5, "ab" + matching).insert(5, "x");
   const Case cases[] = {
+      {"a packet longer than its LEN, its check matching", lengthened, 0, "", 1},
+      {"no terminator after the check", unterminated, 'D', "hello", 1},
+      {"a mark right after the check: the next packet instead",
+       packet('D', 4, "first").substr(0, 10) + d, 'D', "hello", 1},
       {"a packet", d, 'D', "hello", 1},
       {"the peer's CR and noise before the mark", "\r\nxy" + d, 'D', "hello", 1},
       {"a SOH in the middle: the next packet replaces the cut one",

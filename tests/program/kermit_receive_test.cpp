@@ -35,6 +35,14 @@ double receive_keys(rig::Rig& rig, const std::string& answer) {
 
 const std::string kSendInit = packet('S', 0, peer_params('Y'));
 
+// The data packet "ab" plus one byte, with a stray "x" after its "a". The
+// added byte is chosen to match as the check of the first three data
+// bytes, which is all that LEN tells a reader to take.
+std::string third_byte_matching_a_stray() { return packet('D', 2, "axb").substr(7, 1); }
+std::string lengthened_by_a_stray() {
+  return packet('D', 2, "ab" + third_byte_matching_a_stray()).insert(5, "x");
+}
+
 std::string types_of(const std::vector<Packet>& packets) {
   std::string out;
   for (const Packet& p : packets) out += p.type + std::to_string(p.seq) + " ";
@@ -75,6 +83,11 @@ TEST(KermitReceive, ATransactionAsItComesAndGoes) {
        "Y0 Y1 N2 Y2 Y3 Y4 ", "A", "All Files Recieived"},
       {"a header two ahead ends the transaction",
        {packet('F', 3, "one.txt")}, "Y0 ", "(none)", "File Not Transferred"},
+      {"a packet longer than its length is refused, though its check matches",
+       {packet('F', 1, "one.txt"), lengthened_by_a_stray(),
+        packet('D', 2, "ab" + third_byte_matching_a_stray()), packet('Z', 3, ""),
+        packet('B', 4, "")},
+       "Y0 Y1 N2 Y2 Y3 Y4 ", "ab" + third_byte_matching_a_stray(), "All Files Recieived"},
       {"data two ahead ends the transaction, the part kept",
        {packet('F', 1, "one.txt"), packet('D', 2, "part"), packet('D', 4, "more")},
        "Y0 Y1 Y2 ", "part", "File Not Transferred"},

@@ -62,6 +62,28 @@ TEST(XmodemSend, BlocksPaddingAndTheReceiversCheck) {
   }
 }
 
+// The acknowledgement of the last block comes twice, and the receiver
+// refuses the first EOT: the second copy is no answer to the EOT, which
+// goes again.
+TEST(XmodemSend, AnAcknowledgementThatCameTwiceDoesNotAnswerTheEnd) {
+  rig::Rig rig(options(3, 1));
+  write_file(rig.drive_dir() + "/DATA.BIN", std::string(100, 'd'));
+  size_t block_bytes = 0;
+  int eots = 0;
+  rig.say(1.0, "C");
+  rig.peer().on_byte = [&](uint8_t byte) {
+    if (block_bytes < 133) {
+      if (block_bytes > 0 || byte == SOH) ++block_bytes;
+      if (block_bytes == 133) rig.peer().say(std::string(2, ACK));
+    } else if (byte == EOT) {
+      rig.peer().say(std::string(1, ++eots == 1 ? NAK : ACK));
+    }
+  };
+  rig.run([&] { xmodem_transmit_command("data.bin"); });
+  EXPECT_EQ(eots, 2) << "the refused EOT is sent again";
+  EXPECT_EQ(rig.row(1).substr(3, 22), "file transfer complete");
+}
+
 // A receiver that rejects every block: the first block is sent 20 times,
 // later ones 10, before "Keep trying?"; yes grants as many again.
 TEST(XmodemSend, RejectedBlocksAskBeforeGivingUp) {

@@ -43,6 +43,10 @@ Rig::Rig(RigOptions options) : options_(std::move(options)), drive_dir_(make_dri
   config.memory_bytes = options_.memory_bytes;
   config.com[0] = &com1_;
   config.com[1] = &com2_;
+  if (options_.com1_cable) {
+    com1_cable_ = options_.com1_cable(com1_);
+    config.com[0] = com1_cable_.get();
+  }
   config.drives = {platform::DriveMapping{'C', drive_dir_, options_.drive_size_bytes}};
   config.current_drive = 'C';
   config.command_tail = options_.command_tail;

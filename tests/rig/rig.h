@@ -56,6 +56,10 @@ struct RigOptions {
   std::vector<std::pair<uint16_t, uint16_t>> patches{};
   // The Sanyo's resident system as its machine boots it.
   platform::SanyoSystemImage sanyo_system{};
+  // What stands between COM1 and its peer (a noisy line, say); nothing:
+  // the peer is plugged straight in.
+  using Cable = std::function<std::unique_ptr<platform::LineEndpoint>(platform::LineEndpoint& peer)>;
+  Cable com1_cable{};
 };
 
 // Seconds of virtual time as the clock's nanoseconds.
@@ -74,6 +78,7 @@ class Rig {
   platform::Uart8250& uart(int index) { return *uarts_[index]; }
   ScriptedPeer& peer() { return com1_; }   // on COM1
   ScriptedPeer& peer2() { return com2_; }  // on COM2
+  platform::LineEndpoint* com1_cable() { return com1_cable_.get(); }  // RigOptions::com1_cable's
   const std::string& drive_dir() const { return drive_dir_; }
 
   // Scripting, at a virtual time in seconds since power-on.
@@ -112,6 +117,7 @@ class Rig {
   std::string drive_dir_;
   ScriptedPeer com1_;
   ScriptedPeer com2_;
+  std::unique_ptr<platform::LineEndpoint> com1_cable_;
   std::unique_ptr<platform::Machine> machine_;
   platform::Uart8250* uarts_[2] = {nullptr, nullptr};
   bool running_ = false;
