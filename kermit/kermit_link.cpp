@@ -49,6 +49,12 @@ bool refuses_prefixing(uint16_t c) {
 
 }  // namespace
 
+const KermitState* find_state(std::span<const KermitState> states, uint8_t letter) {
+  for (const KermitState& state : states)
+    if (state.letter == letter) return &state;
+  return nullptr;
+}
+
 void kermit_reset_state() {
   kermit_link = KermitLink{};
   kermit_encoder = KermitEncoder{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct KermitLink {
   int16_t send_size = 94;   // longest packet (LEN value) the peer accepts
@@ -54,6 +55,18 @@ void take_params(const uint8_t* buffer, int count);
 void remote_error(const uint8_t* buffer);
 // The protocol label of the status window, with the negotiated options.
 void kermit_show_mode();
+
+// A state of the sender's or the receiver's machine: its letter, what the
+// status window says while in it, and the step that sends or awaits the
+// state's packet and gives the next state.
+struct KermitState {
+  uint8_t letter;
+  const char* message;
+  uint8_t (*step)();
+};
+// The row of `states` for `letter`, or nullptr for a state with none (one
+// that ends the transfer).
+const KermitState* find_state(std::span<const KermitState> states, uint8_t letter);
 
 // Every Kermit record as at load.
 void kermit_reset_state();

@@ -234,13 +234,11 @@ uint8_t file_step() {
 
 uint8_t data_step() { return receive_step('D', kDataRules); }
 
-struct ReceiveState {
-  uint8_t letter;
-  const char* message;
-  uint8_t (*step)();
-};
-
-const ReceiveState kReceiveStates[] = {
+//   state  message                 awaits
+//   R      Receive Initialization  the sender's Send-Init
+//   F      Getting File Name       a file header, or the end of the batch
+//   D      Awaiting Data Block     data, or the end of the file
+const KermitState kReceiveStates[] = {
     {'R', "Receive Initialization", init_step},
     {'F', "Getting File Name", file_step},
     {'D', "Awaiting Data Block", data_step},
@@ -273,10 +271,7 @@ int kermit_receiver() {
   for (;;) {
     status_poll();
     if (tries_used >= try_limit) k.kermit_state = kStateAbandoned;
-    const ReceiveState* state = nullptr;
-    for (const ReceiveState& s : kReceiveStates)
-      if (s.letter == k.kermit_state) state = &s;
-    if (state) {
+    if (const KermitState* state = find_state(kReceiveStates, k.kermit_state)) {
       show(state->message);
       k.kermit_state = state->step();
       continue;

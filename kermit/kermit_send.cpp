@@ -151,31 +151,19 @@ uint8_t end_of_transmission_step() {
   return outcome_state(exchange('B', 0, send_data), 'B', kStateComplete);
 }
 
-struct SendState {
-  uint8_t letter;
-  const char* message;
-  uint8_t (*step)();  // sends the state's packet; gives the next state
-};
-
 //   state  message                 packet         next when acknowledged
 //   S      Send Initialization     Send-Init      F
 //   F      Sending Filename        file header    D
 //   D      Sending Data Block      data           D, or Z at end of file
 //   Z      End of File             end of file    F for the next file, or B
 //   B      Last File Sent OK       end of batch   C
-const SendState kSendStates[] = {
+const KermitState kSendStates[] = {
     {'S', "Send Initialization", send_init_step},
     {'F', "Sending Filename", file_header_step},
     {'D', "Sending Data Block", data_step},
     {'Z', "\aEnd of File", end_of_file_step},
     {'B', "\aLast File Sent OK", end_of_transmission_step},
 };
-
-const SendState* find_state(uint8_t letter) {
-  for (const SendState& s : kSendStates)
-    if (s.letter == letter) return &s;
-  return nullptr;
-}
 
 void show(const char* message) {
   status_update(file_name, int16_t(kermit_link.packets), int16_t(try_limit - tries_used),
@@ -228,7 +216,7 @@ int kermit_sender() {
   for (;;) {
     status_poll();
     if (tries_used >= try_limit) k.kermit_state = kStateAbandoned;
-    if (const SendState* state = find_state(k.kermit_state)) {
+    if (const KermitState* state = find_state(kSendStates, k.kermit_state)) {
       if (state->letter == 'B') status_window.frozen = 0;
       show(state->message);
       k.kermit_state = state->step();
