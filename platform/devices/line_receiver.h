@@ -1,7 +1,15 @@
-// The receiving half of a serial chip's line: it takes the far end's next
-// byte when it is idle, shifts it in over the character's time and then
-// hands it on (`land`); `done` then runs, where the chip takes the next
-// byte and updates its interrupt output.
+// The receiving half of a serial chip's line: when it is idle it takes the
+// far end's next byte and stays busy for that character's time, so that
+// consecutive bytes are never closer than the line allows; `done` then
+// runs, where the chip takes the next byte and updates its interrupt
+// output.
+//
+// Where the byte reaches the chip (`land`) depends on the chip's model of
+// its cable: `Landing::at_once` for a byte that has already crossed the
+// wire on its way to the endpoint (it lands as it is taken, the rest
+// follows), `Landing::at_end` for one that shifts in over the character's
+// time (it lands when the character ends, and is lost if the chip switches
+// its receiver off meanwhile).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +23,13 @@ namespace platform {
 
 class LineReceiver {
  public:
-  LineReceiver(Scheduler& scheduler, std::function<void(uint8_t)> land, std::function<void()> done)
+  enum class Landing { at_once, at_end };
+
+  LineReceiver(Scheduler& scheduler, Landing landing, std::function<void(uint8_t)> land,
+               std::function<void()> done)
       : scheduler_(scheduler),
         timer_(scheduler, [this] { finish(); }),
+        landing_(landing),
         land_(std::move(land)),
         done_(std::move(done)) {}
 
@@ -26,12 +38,27 @@ class LineReceiver {
     if (timer_.armed()) return;
     const int byte = endpoint.receive();
     if (byte < 0) return;
-    shifting_in_ = true;
-    shift_ = uint8_t(byte);
+    if (landing_ == Landing::at_once) {
+      land_(uint8_t(byte));
+    } else {
+      shifting_in_ = true;
+      shift_ = uint8_t(byte);
+    }
     timer_.arm(pace_.next_end(scheduler_.now_ns(), half_ticks, 2 * clock_hz));
   }
 
   bool busy() const { return timer_.armed(); }
+
+  // The line's rate changed: the character time under way lasts at most a
+  // character time of the new rate from now.
+  void retime(uint64_t half_ticks, uint64_t clock_hz) {
+    if (!timer_.armed()) return;
+    CharacterPace at_new_rate = pace_;
+    const int64_t end_ns = at_new_rate.next_end(scheduler_.now_ns(), half_ticks, 2 * clock_hz);
+    if (end_ns >= timer_.deadline_ns()) return;
+    pace_ = at_new_rate;
+    timer_.arm(end_ns);
+  }
 
   // The character coming in is lost (the receiver was switched off).
   void lose_incoming() { shifting_in_ = false; }
@@ -54,6 +81,7 @@ class LineReceiver {
 
   Scheduler& scheduler_;
   Timer timer_;
+  Landing landing_;
   std::function<void(uint8_t)> land_;
   std::function<void()> done_;
   CharacterPace pace_;

@@ -58,13 +58,14 @@ constexpr uint64_t kHalfTicksPerSecond = 2 * uint64_t(Uart8250::kClockHz);
 Uart8250::Uart8250(Scheduler& scheduler)
     : scheduler_(scheduler),
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
-      receive_timer_(scheduler, [this] { finish_receive(); }) {
+      receiver_(scheduler, LineReceiver::Landing::at_once, [this](uint8_t byte) { land(byte); },
+                [this] { finish_receive(); }) {
   reset();
 }
 
 void Uart8250::reset() {
   transmit_timer_.cancel();
-  receive_timer_.cancel();
+  receiver_.reset();
   receive_buffer_ = 0;
   holding_ = 0;
   shift_ = 0;
@@ -82,7 +83,6 @@ void Uart8250::reset() {
   shift_cut_by_break_ = false;
   holding_empty_pending_ = false;
   transmit_pace_ = CharacterPace{};
-  receive_pace_ = CharacterPace{};
   overruns_ = 0;
   reported_bps_ = 0;
   // DTR, RTS and break fall with the power; a connected endpoint hears it.
@@ -184,7 +184,7 @@ void Uart8250::write_line_control(uint8_t value) {
   update_outputs();
   if (latch_closing) {
     report_speed();
-    retime_receiver();
+    receiver_.retime(character_half_ticks(), kClockHz);
   }
 }
 
@@ -241,34 +241,20 @@ void Uart8250::poll_line() {
   update_irq();
 }
 
-bool Uart8250::ready_to_receive() const { return endpoint_ && !loop() && !receive_timer_.armed(); }
+bool Uart8250::ready_to_receive() const { return endpoint_ && !loop() && !receiver_.busy(); }
 
 // Takes the far end's next byte when the receiver is free. The byte has
 // already crossed the wire on its way to the endpoint, so it lands in the
 // receive buffer at once; the receiver then stays busy for the character's
-// time, so that consecutive bytes are never closer than the line allows.
+// time. At a new rate that rest lasts at most a character time of the new
+// rate (write_line_control).
 void Uart8250::start_receive() {
-  if (!ready_to_receive()) return;
-  const int byte = endpoint_->receive();
-  if (byte < 0) return;
-  land(uint8_t(byte));
-  receive_timer_.arm(next_character_end(receive_pace_));
+  if (ready_to_receive()) receiver_.start(*endpoint_, character_half_ticks(), kClockHz);
 }
 
 void Uart8250::finish_receive() {
   start_receive();
   update_irq();
-}
-
-// The receiver's timing follows the baud clock: at a new rate, the rest
-// after the last character lasts at most a character time of that rate.
-void Uart8250::retime_receiver() {
-  if (!receive_timer_.armed()) return;
-  CharacterPace at_new_rate = receive_pace_;
-  const int64_t end_ns = next_character_end(at_new_rate);
-  if (end_ns >= receive_timer_.deadline_ns()) return;
-  receive_pace_ = at_new_rate;
-  receive_timer_.arm(end_ns);
 }
 
 // A complete character reaches the receive buffer; one still unread there

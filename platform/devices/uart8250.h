@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "platform/devices/line_endpoint.h"
+#include "platform/devices/line_receiver.h"
 #include "platform/devices/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
@@ -96,7 +97,6 @@ class Uart8250 {
   // Receiver: endpoint -> receive buffer, then one character time of rest.
   void start_receive();
   void finish_receive();
-  void retime_receiver();
   void land(uint8_t byte);
 
   bool loop() const { return (mcr_ & 0x10) != 0; }
@@ -112,7 +112,7 @@ class Uart8250 {
 
   Scheduler& scheduler_;
   Timer transmit_timer_;
-  Timer receive_timer_;
+  LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
 
   // Registers.
@@ -137,7 +137,6 @@ class Uart8250 {
   // In half periods of the 115,200 Hz clock (halves make 1.5 stop bits
   // exact).
   CharacterPace transmit_pace_;
-  CharacterPace receive_pace_;
   uint64_t overruns_ = 0;
 
   // Outputs as last driven.

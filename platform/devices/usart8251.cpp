@@ -44,7 +44,8 @@ uint32_t clock_factor(uint8_t mode) {
 Usart8251::Usart8251(Scheduler& scheduler)
     : scheduler_(scheduler),
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
-      receiver_(scheduler, [this](uint8_t byte) { land(byte); }, [this] { after_receive(); }) {
+      receiver_(scheduler, LineReceiver::Landing::at_end, [this](uint8_t byte) { land(byte); },
+                [this] { after_receive(); }) {
   reset();
 }
 
