@@ -60,6 +60,7 @@ bool BufferedLine::connection_ready() {
   socklen_t length = sizeof error;
   if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
     gone();  // the connection failed: the line stays silent
+    connect_failed();
     return false;
   }
   connect_pending_ = false;

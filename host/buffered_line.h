@@ -57,6 +57,9 @@ class BufferedLine : public platform::LineEndpoint {
   virtual void encode(uint8_t byte, std::string& out);
   // The far end went away on its own (the descriptor is already closed).
   virtual void far_end_gone() {}
+  // A non-blocking connect failed (the descriptor is already closed); a
+  // line with another address to try attaches its next attempt here.
+  virtual void connect_failed() {}
 
   // The program writes a NUL when it opens the port, to settle the UART.
   // A line that leads to a login shell drops the NULs that come before any

@@ -90,26 +90,42 @@ bool SocketEndpoint::connect_now(bool wait, std::string* error) {
     if (error) *error = gai_strerror(found);
     return false;
   }
-  bool connected = false;
-  for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
-    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+  untried_.clear();
+  for (addrinfo* a = addresses; a != nullptr; a = a->ai_next) {
+    Address address{a->ai_family, a->ai_socktype, a->ai_protocol, {}, a->ai_addrlen};
+    std::memcpy(&address.address, a->ai_addr, std::min<size_t>(a->ai_addrlen, sizeof address.address));
+    untried_.push_back(address);
+  }
+  freeaddrinfo(addresses);
+  return try_addresses(wait, error);
+}
+
+bool SocketEndpoint::try_addresses(bool wait, std::string* error) {
+  while (!untried_.empty()) {
+    const Address a = untried_.front();
+    untried_.erase(untried_.begin());
+    const int fd = socket(a.family, a.type | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol);
     if (fd < 0) continue;
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    int result = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+    int result =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0 ? 0 : errno;
     if (result == EINPROGRESS && wait) result = finish_connect(fd);
     if (result == 0 || result == EINPROGRESS) {
       attach_fd(fd, result == EINPROGRESS);
       if (settings_.telnet) answer(codec_.start());
-      connected = true;
-    } else {
-      if (error) *error = std::strerror(result);
-      close(fd);
+      if (result == 0) untried_.clear();
+      return true;
     }
+    if (error) *error = std::strerror(result);
+    close(fd);
   }
-  freeaddrinfo(addresses);
-  return connected;
+  return false;
 }
+
+// A name with several addresses (localhost as ::1 and 127.0.0.1) may
+// listen on only one of them: a refused attempt goes on to the next.
+void SocketEndpoint::connect_failed() { try_addresses(false, nullptr); }
 
 void SocketEndpoint::set_dtr(bool raised) {
   if (raised) {

@@ -4,8 +4,11 @@
 // the line silent). A peer that closes leaves the line quiet.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/buffered_line.h"
 #include "host/telnet_codec.h"
@@ -40,13 +43,27 @@ class SocketEndpoint : public BufferedLine {
  protected:
   void decode(const uint8_t* data, size_t size) override;
   void encode(uint8_t byte, std::string& out) override;
+  void connect_failed() override;
 
  private:
   struct Unconnected {};
   SocketEndpoint(Unconnected, SocketSettings settings);
 
-  // Starts a non-blocking connect; false when no address could be tried.
+  // An address of the host, as getaddrinfo() gave it.
+  struct Address {
+    int family, type, protocol;
+    sockaddr_storage address;
+    socklen_t length;
+  };
+
+  // Starts a connect to the host's addresses in turn, without waiting
+  // unless `wait`; false when no address could be tried.
   bool connect_now(bool wait, std::string* error);
+  // Tries the addresses left, up to the first that connects or is under
+  // way; an attempt under way that fails goes on with the next.
+  bool try_addresses(bool wait, std::string* error);
+
+  std::vector<Address> untried_;
 
   SocketSettings settings_;
   TelnetCodec codec_;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -138,6 +141,42 @@ TEST(TcpEndpoint, UnreachableHostsAreReportedAtStart) {
           << cable << ": " << error.what();
     }
   }
+}
+
+// A name with several addresses (localhost as ::1 and 127.0.0.1 where the
+// resolver says so) is reached through the one that listens even when the
+// others, tried first, refuse. Where localhost has one address there is
+// nothing to try.
+TEST(TcpEndpoint, ANameIsReachedThroughWhicheverAddressListens) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  ASSERT_EQ(getaddrinfo("localhost", nullptr, &hints, &found), 0);
+  int addresses = 0;
+  sockaddr_storage last{};
+  socklen_t last_length = 0;
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next, ++addresses) {
+    std::memcpy(&last, a->ai_addr, a->ai_addrlen);
+    last_length = a->ai_addrlen;
+  }
+  freeaddrinfo(found);
+  if (addresses < 2) GTEST_SKIP() << "localhost has one address here";
+
+  const int listener = socket(last.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&last), last_length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&last), &last_length);
+  const uint16_t port = ntohs(last.ss_family == AF_INET6
+                                  ? reinterpret_cast<sockaddr_in6*>(&last)->sin6_port
+                                  : reinterpret_cast<sockaddr_in*>(&last)->sin_port);
+  auto line = SocketEndpoint::start(SocketSettings{"localhost", std::to_string(port), false}, nullptr);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(host_test::eventually([&] { return !line->connecting(); }));
+  EXPECT_TRUE(line->connected());
+  pollfd p{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 5000), 1);
+  close(listener);
 }
 
 bool nothing_waiting(const platform::LineEndpoint& line) {
