@@ -97,13 +97,15 @@ class Parser {
     } else if (name == "--trace") {
       needs_value();
       options_.trace_file = value;
-    } else if (name == "--line-noise") {
+    } else if (name == "--line-noise" || name == "--com1-line-noise" || name == "--com2-line-noise") {
       needs_value();
-      options_.line_noise = parse_noise(value);
-      if (!options_.line_noise) {
-        throw OptionError("--line-noise wants RATE[,SEED]: RATE the chance that a byte is damaged, "
+      const auto noise = parse_noise(value);
+      if (!noise) {
+        throw OptionError(name + " wants RATE[,SEED]: RATE the chance that a byte is damaged, "
                           "0 to 1 (like 0.001 or 1/1000), SEED a whole number; not '" + value + "'");
       }
+      if (name == "--line-noise") options_.line_noise = noise;
+      else options_.com_noise[name == "--com2-line-noise"] = noise;
     } else if (name == "--drive") {
       needs_value();
       add_drive(parse_drive(value));
@@ -262,6 +264,12 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "                       doubled or preceded by a stray byte; the same SEED (a\n"
       "                       whole number, default 1) gives the same damage\n"
       "                         e.g. --com1=exec:'sx file.bin' --line-noise=1/600,7\n"
+      "  --com1-line-noise=RATE[,SEED]\n"
+      "                       the same for COM1 alone (instead of --line-noise)\n"
+      "                         e.g. --com1-line-noise=0.002 --com2=tty:/dev/ttyS1\n"
+      "  --com2-line-noise=RATE[,SEED]\n"
+      "                       the same for COM2 alone\n"
+      "                         e.g. --com2=exec:'rz' --com2-line-noise=1/600,3 /2\n"
       "When the command of an exec: line has ended, the line is silent: X (disconnect)\n"
       "in the command menu starts the command again.\n"
       "\n"

@@ -24,8 +24,10 @@ struct HostOptions {
   std::string listen;
   // Where the line trace goes; empty: no trace.
   std::string trace_file;
-  // Damage to every line's bytes both ways; nothing: clean lines.
+  // Damage to every line's bytes both ways; nothing: clean lines. A
+  // port's own setting stands for it instead.
   std::optional<NoiseSettings> line_noise;
+  std::optional<NoiseSettings> com_noise[2];
   std::vector<platform::DriveMapping> drives;  // C: is always among them
   platform::ClockMode clock = platform::ClockMode::real;
   std::optional<uint32_t> memory_bytes;  // nothing: the machine's default

@@ -81,9 +81,10 @@ void open_lines(const host::HostOptions& options, Lines& lines) {
     settings.lc_all = options.lc_all;
     try {
       lines.com[port] = host::make_endpoint(cable, settings);
-      if (options.line_noise && options.line_noise->rate > 0) {
-        lines.com[port] = std::make_unique<host::NoisyLine>(std::move(lines.com[port]),
-                                                            *options.line_noise, port);
+      const std::optional<host::NoiseSettings>& noise =
+          options.com_noise[port] ? options.com_noise[port] : options.line_noise;
+      if (noise && noise->rate > 0) {
+        lines.com[port] = std::make_unique<host::NoisyLine>(std::move(lines.com[port]), *noise, port);
       }
       if (lines.trace) {
         lines.com[port] = std::make_unique<host::TracedLine>(std::move(lines.com[port]), name, *lines.trace);

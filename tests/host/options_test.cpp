@@ -106,6 +106,14 @@ TEST(Options, GoodCommandLines) {
          EXPECT_DOUBLE_EQ(o.line_noise->rate, 0.002);
          EXPECT_EQ(o.line_noise->seed, 42u);
        }},
+      {{"--line-noise=0.01", "--com2-line-noise=1/5,3"},
+       [](const HostOptions& o) {
+         ASSERT_TRUE(o.line_noise.has_value());
+         EXPECT_FALSE(o.com_noise[0].has_value());
+         ASSERT_TRUE(o.com_noise[1].has_value());
+         EXPECT_DOUBLE_EQ(o.com_noise[1]->rate, 0.2);
+         EXPECT_EQ(o.com_noise[1]->seed, 3u);
+       }},
       {{"--help"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
       {{"--help", "--headless"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
       {{"--version"}, [](const HostOptions& o) { EXPECT_TRUE(o.version); }},
@@ -156,6 +164,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--line-noise"}, "--line-noise needs a value"},
       {{"--line-noise=0.5,"}, "--line-noise wants RATE[,SEED]"},
       {{"--line-noise=1/1000", "--line-noise=0"}, "--line-noise given twice"},
+      {{"--com1-line-noise=x"}, "--com1-line-noise wants RATE[,SEED]"},
       // A setting given twice: neither is silently dropped.
       {{"--com1=loop", "--com1=exec:sh"}, "--com1 given twice"},
       {{"--com2=loop", "/2", "--com2=loop"}, "--com2 given twice"},

@@ -2,7 +2,8 @@
 # A download over a noisy line, real clock: corvane_pc at 38400 bit/s
 # receives a file from lrzsz's sx with --line-noise damaging about one byte
 # in 400 each way, and --trace recording the damage. The file must arrive
-# whole, and the trace must show damage in both directions.
+# whole, and the trace must show damage in both directions. Then a port's
+# own --com1-line-noise stands for --line-noise.
 #
 # usage: line_noise.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
@@ -38,3 +39,20 @@ if [ "$tx" -eq 0 ] || [ "$rx" -eq 0 ]; then
   exit 1
 fi
 echo "download over a noisy line: ok ($rx bytes damaged coming in, $tx going out)"
+
+# A port's own setting stands for --line-noise: keys typed in terminal mode
+# to a loop-back plug, fast clock, every byte damaged unless COM1 is clean.
+printf 'wait-for "Type ESCape for Menu" 20\ntype hello\nwait 2\nquit\n' >"$work/typing.keys"
+for own in "" "--com1-line-noise=0"; do
+  (cd "$work/drive" && "$pc" --headless --clock=fast --keys="$work/typing.keys" --com1=loop \
+      --line-noise=1 $own --trace="$work/typing.trace" >"$work/typing.log" 2>&1) ||
+    { echo "FAIL: typing with --line-noise=1 $own: $(cat "$work/typing.log")" >&2; exit 1; }
+  grep -q ' COM1 tx ' "$work/typing.trace" || { echo "FAIL: nothing typed to the line" >&2; exit 1; }
+  damaged=$(grep -c ' COM1 noise ' "$work/typing.trace" || true)
+  if [ -z "$own" ] && [ "$damaged" -eq 0 ]; then
+    echo "FAIL: --line-noise=1 left COM1 clean" >&2; exit 1
+  elif [ -n "$own" ] && [ "$damaged" -ne 0 ]; then
+    echo "FAIL: $own did not stand for --line-noise ($damaged damaged)" >&2; exit 1
+  fi
+done
+echo "a port's own noise setting: ok"
