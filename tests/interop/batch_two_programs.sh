@@ -10,10 +10,9 @@
 set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
-trap finish_session EXIT
+make_work_dir finish_session
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -39,17 +38,8 @@ for i, (name, data) in enumerate(sorted(files.items())):
     stamp = 500000000 + i * 86400 * 40 + 3600 * 7 + 60 * 13 + 20  # even seconds
     os.utime(path, (stamp, stamp))
 PY
-  cat >"$sender.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type t
-wait-for "File(s) to send:" 20
-type *.c *.h\r
-wait-for "All files transmitted" 240
-quit
-KEYS
-  line="exec:cd $sender && exec env $nested_env $program --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+  write_session_keys "$sender.keys" t "File(s) to send:" "*.c *.h" "All files transmitted" 240 0
+  line=$(far_end_line exec "$sender" "$program")
   # The receiver stays a while after its batch, so that the sender can see
   # its own end and stop before the hang-up makes it quit to DOS, which
   # takes its message off the screen.

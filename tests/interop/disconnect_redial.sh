@@ -6,8 +6,8 @@
 #
 # usage: disconnect_redial.sh CORVANE_EXECUTABLE...
 set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/session.sh"
+make_work_dir
 
 cat >"$work/line.sh" <<'SH'
 #!/bin/sh

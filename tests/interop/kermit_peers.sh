@@ -12,13 +12,11 @@
 set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
-for tool in kermit gkermit; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+require_tools ckermit kermit
+require_tools gkermit gkermit
+make_work_dir
 
 files="$work/files"
 mkdir -p "$files/b"

@@ -9,10 +9,9 @@
 set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+make_work_dir
 
 program="$work/corvane_kermit"
 cp "$exe" "$program"
@@ -35,19 +34,7 @@ PY
 }
 
 # inner_keys DIR KEY PROMPT ANSWER FINAL: the headless inner program's script.
-inner_keys() {
-  cat >"$1.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type $2
-wait-for "$3" 20
-type $4\r
-wait-for "$5" 240
-wait 0.5
-quit
-KEYS
-}
+inner_keys() { write_session_keys "$1.keys" "$2" "$3" "$4" "$5" 240 0.5; }
 
 check_inbox() {  # SENDER_DIR INBOX WHAT
   local got

@@ -8,11 +8,10 @@
 # usage: line_noise.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 pc=$(realpath "$1"); patch_tool=$(realpath "$2")
-command -v sx >/dev/null || { echo "FAIL: lrzsz's sx is not installed" >&2; exit 1; }
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
-trap finish_session EXIT
+require_tools lrzsz sx
+make_work_dir finish_session
 
 cp "$pc" "$work/corvane_pc"
 "$patch_tool" "$work/corvane_pc" transfer_mode=3 use_crc=1 baud_rate=38400 >/dev/null

@@ -10,9 +10,9 @@
 # usage: modem_call.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 pc=$(realpath "$1"); patch_tool=$(realpath "$2")
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/session.sh"
+make_work_dir
 
 cp "$pc" "$work/corvane_pc"
 "$patch_tool" "$work/corvane_pc" transfer_mode=3 use_crc=1 baud_rate=9600 >/dev/null

@@ -1,6 +1,47 @@
-# A headless corvane_pc session of one transfer command, for the interop
-# scripts: boot, command key, the command letter, the answer to its prompt,
-# then wait for the final message and quit.
+# Shared by the interop scripts: their work directory, the peers they
+# need, and headless corvane sessions of one transfer command.
+#
+# require_tools PACKAGE TOOL...: fails the script loudly unless every TOOL
+# (from Debian's PACKAGE) is installed.
+require_tools() {
+  local package=$1 tool; shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool ($package) is not installed" >&2; exit 1; }
+  done
+}
+
+# make_work_dir [EXIT_TRAP]: $work, a fresh directory that goes when the
+# script exits (KEEP=1 keeps it and says where); EXIT_TRAP (default
+# remove_work) is what runs then, finish_session for scripts whose lines
+# must leave nothing running.
+make_work_dir() {
+  work=$(mktemp -d)
+  trap "${1:-remove_work}" EXIT
+}
+remove_work() {
+  if [ -n "${KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+
+# check_transfer SENT RECEIVED WHAT: the bytes received must be the bytes
+# sent, followed by nothing but the SUB padding of the last XMODEM block;
+# a failure is counted in $failures.
+check_transfer() {
+  if python3 "$here/same_but_padding.py" "$1" "$2"; then
+    echo "ok: $3"
+  else
+    echo "FAIL: $3" >&2
+    failures=$((failures + 1))
+  fi
+}
+# session_failed WHAT: a session that did not come to its final message,
+# counted in $failures.
+session_failed() {
+  echo "FAIL: $1: $(session_failure)" >&2
+  failures=$((failures + 1))
+}
+
+# A session boots, opens the menu, types the command letter, answers the
+# command's prompt, then waits for the final message and quits.
 #
 #   run_corvane PROGRAM DRIVE_DIR LINE_SPEC KEY PROMPT ANSWER FINAL [SECONDS [LINGER]]
 #
@@ -14,21 +55,38 @@ run_corvane() {
   local linger=${9:-0.5}
   local keys="$drive.keys"
   session_log="$drive.log"
-  cat >"$keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type $key
-wait-for "$prompt" 20
-type $answer\r
-wait-for "$final" $limit
-wait $linger
-quit
-KEYS
+  write_session_keys "$keys" "$key" "$prompt" "$answer" "$final" "$limit" "$linger"
   (cd "$drive" && timeout $((limit + 60)) "$program" --headless --keys="$keys" \
       --dump="$drive.screen" --com1="$line" --com1-stderr="$drive.line-stderr" \
       >"$session_log" 2>&1)
 }
+
+# write_session_keys FILE KEY PROMPT ANSWER FINAL SECONDS LINGER: the key
+# script of such a session, for run_corvane and for a corvane on the far
+# end of another one's line (LINGER 0: it quits at once).
+write_session_keys() {
+  local linger_step=""
+  [ "$7" = 0 ] || linger_step="wait $7"
+  cat >"$1" <<KEYS
+wait-for "Type ESCape for Menu" 20
+key Esc
+wait 0.3
+type $2
+wait-for "$3" 20
+type $4\r
+wait-for "$5" $6
+$linger_step
+quit
+KEYS
+}
+
+# far_end_line KIND DIR PROGRAM: the COM1 line (KIND exec or exec-raw) of a
+# corvane whose far end is PROGRAM, run headless in DIR with DIR.keys as its
+# key script and that line's terminal as its own COM1.
+far_end_line() {
+  echo "$1:cd $2 && exec env $nested_env $3 --headless --keys=$2.keys --dump=$2.screen --com1=tty:/dev/tty"
+}
+
 session_failure() {
   tail -n 3 "$session_log" 2>/dev/null | tr '\n' ' '
   [ -f "${session_log%.log}.screen" ] && head -n 5 "${session_log%.log}.screen" | tr '\n' ' '
@@ -68,6 +126,6 @@ finish_session() {
     kill -KILL $left 2>/dev/null || true
     status=1
   fi
-  if [ -n "${KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+  remove_work
   exit "$status"
 }

@@ -8,13 +8,10 @@
 # usage: xmodem_builds.sh CORVANE_PC CORVANE_BIOS CORVANE_ANSI CORVANE_PATCH
 set -euo pipefail
 pc=$(realpath "$1"); bios=$(realpath "$2"); ansi=$(realpath "$3"); patch_tool=$(realpath "$4")
-for tool in sx rx; do
-  command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
-trap finish_session EXIT
+require_tools lrzsz sx rx
+make_work_dir finish_session
 
 # XMODEM with CRC at 9600 bit/s, the fastest rate of the BIOS builds.
 for build in pc bios ansi; do
@@ -29,14 +26,6 @@ open(sys.argv[1], 'wb').write(bytes(random.randrange(256) for _ in range(4 * 102
 PY
 
 failures=0
-check() {  # sent received what
-  if python3 "$here/same_but_padding.py" "$1" "$2"; then
-    echo "ok: $3"
-  else
-    echo "FAIL: $3" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 # RECEIVER_BUILD receives DATA.BIN from SENDER_BUILD, which runs headless on
 # the receiver's exec line with that line's terminal as its COM1.
@@ -45,24 +34,14 @@ between_builds() {
   local sender="$work/$sender_build-sends" receiver="$work/$receiver_build-receives"
   mkdir -p "$sender" "$receiver"
   cp "$work/DATA.BIN" "$sender/"
-  cat >"$sender.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type t
-wait-for "File to send:" 20
-type data.bin\r
-wait-for "file transfer complete" 120
-wait 0.5
-quit
-KEYS
-  local line="exec-raw:cd $sender && exec env $nested_env $work/corvane_$sender_build --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+  write_session_keys "$sender.keys" t "File to send:" data.bin "file transfer complete" 120 0.5
+  local line
+  line=$(far_end_line exec-raw "$sender" "$work/corvane_$sender_build")
   if run_corvane "$work/corvane_$receiver_build" "$receiver" "$line" \
       "r" "File to receive:" "got.bin" "Transfer complete" 120; then
-    check "$work/DATA.BIN" "$receiver/GOT.BIN" "corvane_$receiver_build receives from corvane_$sender_build"
+    check_transfer "$work/DATA.BIN" "$receiver/GOT.BIN" "corvane_$receiver_build receives from corvane_$sender_build"
   else
-    echo "FAIL: corvane_$receiver_build receives from corvane_$sender_build: $(session_failure)" >&2
-    failures=$((failures + 1))
+    session_failed "corvane_$receiver_build receives from corvane_$sender_build"
   fi
 }
 
@@ -73,20 +52,18 @@ between_builds ansi pc
 drive="$work/ansi-from-sx"; mkdir -p "$drive"
 if run_corvane "$work/corvane_ansi" "$drive" "exec:sx $work/DATA.BIN" \
     "r" "File to receive:" "got.bin" "Transfer complete" 120; then
-  check "$work/DATA.BIN" "$drive/GOT.BIN" "corvane_ansi receives from sx"
+  check_transfer "$work/DATA.BIN" "$drive/GOT.BIN" "corvane_ansi receives from sx"
 else
-  echo "FAIL: corvane_ansi receives from sx: $(session_failure)" >&2
-  failures=$((failures + 1))
+  session_failed "corvane_ansi receives from sx"
 fi
 drive="$work/ansi-to-rx"; mkdir -p "$drive/rx"
 cp "$work/DATA.BIN" "$drive/"
 if run_corvane "$work/corvane_ansi" "$drive" \
     "exec:stty raw -echo; cd $drive/rx && cat | rx -c out.bin | cat" \
     "t" "File to send:" "data.bin" "file transfer complete" 120; then
-  check "$work/DATA.BIN" "$drive/rx/out.bin" "corvane_ansi sends to rx"
+  check_transfer "$work/DATA.BIN" "$drive/rx/out.bin" "corvane_ansi sends to rx"
 else
-  echo "FAIL: corvane_ansi sends to rx: $(session_failure)" >&2
-  failures=$((failures + 1))
+  session_failed "corvane_ansi sends to rx"
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures transfers failed" >&2; exit 1; }

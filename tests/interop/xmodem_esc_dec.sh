@@ -12,26 +12,15 @@ set -euo pipefail
 esc=$(realpath "$1")
 dec=$(realpath "$2")
 patch_tool=$(realpath "$3")
-for tool in sx rx; do
-  command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
-trap finish_session EXIT
+require_tools lrzsz sx rx
+make_work_dir finish_session
 
 file="$work/S65536.BIN"
 python3 -c "import random,sys; random.seed(11); open(sys.argv[1],'wb').write(bytes(random.randrange(256) for _ in range(65536)))" "$file"
 
 failures=0
-check() {  # sent received what
-  if python3 "$here/same_but_padding.py" "$1" "$2"; then
-    echo "ok: $3"
-  else
-    echo "FAIL: $3" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 prepare() {  # executable name rate
   cp "$1" "$work/$2"
@@ -45,20 +34,18 @@ for build in corvane_esc corvane_dec; do
   program="$work/$build"
   drive="$work/$build-recv"; mkdir -p "$drive"
   if run_corvane "$program" "$drive" "exec:sx $file" "r" "File to receive:" "got.bin" "Transfer complete"; then
-    check "$file" "$drive/GOT.BIN" "$build receives 64 KiB from sx"
+    check_transfer "$file" "$drive/GOT.BIN" "$build receives 64 KiB from sx"
   else
-    echo "FAIL: $build receives from sx: $(session_failure)" >&2
-    failures=$((failures + 1))
+    session_failed "$build receives from sx"
   fi
 
   drive="$work/$build-send"; mkdir -p "$drive/rx"
   cp "$file" "$drive/S65536.BIN"
   if run_corvane "$program" "$drive" "exec:stty raw -echo; cd $drive/rx && cat | rx -c out.bin | cat" \
       "t" "File to send:" "S65536.BIN" "file transfer complete"; then
-    check "$file" "$drive/rx/out.bin" "$build sends 64 KiB to rx"
+    check_transfer "$file" "$drive/rx/out.bin" "$build sends 64 KiB to rx"
   else
-    echo "FAIL: $build sends to rx: $(session_failure)" >&2
-    failures=$((failures + 1))
+    session_failed "$build sends to rx"
   fi
 done
 
@@ -66,24 +53,13 @@ done
 sender="$work/dec-sender"; receiver="$work/esc-receiver"
 mkdir -p "$sender" "$receiver"
 cp "$file" "$sender/S65536.BIN"
-cat >"$sender.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type t
-wait-for "File to send:" 20
-type S65536.BIN\r
-wait-for "file transfer complete" 240
-wait 0.5
-quit
-KEYS
-line="exec:cd $sender && exec env $nested_env $work/corvane_dec --headless --keys=$sender.keys --dump=$sender.screen --com1=tty:/dev/tty"
+write_session_keys "$sender.keys" t "File to send:" S65536.BIN "file transfer complete" 240 0.5
+line=$(far_end_line exec "$sender" "$work/corvane_dec")
 if run_corvane "$work/corvane_esc_19200" "$receiver" "$line" "r" "File to receive:" "got.bin" \
     "Transfer complete" 240; then
-  check "$file" "$receiver/GOT.BIN" "corvane_dec sends 64 KiB to corvane_esc"
+  check_transfer "$file" "$receiver/GOT.BIN" "corvane_dec sends 64 KiB to corvane_esc"
 else
-  echo "FAIL: corvane_dec to corvane_esc: $(session_failure)" >&2
-  failures=$((failures + 1))
+  session_failed "corvane_dec to corvane_esc"
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures transfers failed" >&2; exit 1; }

@@ -9,13 +9,10 @@
 set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
-for tool in sx rx; do
-  command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
+require_tools lrzsz sx rx
+make_work_dir
 
 mkdir -p "$work/files"
 python3 - "$work/files" <<'PY'
@@ -28,14 +25,6 @@ open(os.path.join(d, 'ALLBYTES.BIN'), 'wb').write(bytes(range(256)) * 2)
 PY
 
 failures=0
-check() {  # sent received what
-  if python3 "$here/same_but_padding.py" "$1" "$2"; then
-    echo "ok: $3"
-  else
-    echo "FAIL: $3" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 for check_mode in checksum crc; do
   use_crc=0; rx_flag=""
@@ -50,10 +39,9 @@ for check_mode in checksum crc; do
     drive="$work/recv-$check_mode-$name"; mkdir -p "$drive"
     if run_corvane "$program" "$drive" "exec:sx $f" \
         "r" "File to receive:" "got.bin" "Transfer complete"; then
-      check "$f" "$drive/GOT.BIN" "receive $name from sx ($check_mode)"
+      check_transfer "$f" "$drive/GOT.BIN" "receive $name from sx ($check_mode)"
     else
-      echo "FAIL: receive $name from sx ($check_mode): $(session_failure)" >&2
-      failures=$((failures + 1))
+      session_failed "receive $name from sx ($check_mode)"
     fi
 
     # corvane_pc sends to rx. rx discards its tty's queues the moment it has
@@ -64,10 +52,9 @@ for check_mode in checksum crc; do
     if run_corvane "$program" "$drive" \
         "exec:stty raw -echo; cd $drive/rx && cat | rx $rx_flag out.bin | cat" \
         "t" "File to send:" "$name" "file transfer complete"; then
-      check "$f" "$drive/rx/out.bin" "send $name to rx ($check_mode)"
+      check_transfer "$f" "$drive/rx/out.bin" "send $name to rx ($check_mode)"
     else
-      echo "FAIL: send $name to rx ($check_mode): $(session_failure)" >&2
-      failures=$((failures + 1))
+      session_failed "send $name to rx ($check_mode)"
     fi
   done
 done

@@ -11,14 +11,10 @@ set -euo pipefail
 sanyo_exe=$(realpath "$1")
 pc_exe=$(realpath "$2")
 patch_tool=$(realpath "$3")
-for tool in sx rx; do
-  command -v "$tool" >/dev/null || { echo "FAIL: lrzsz's $tool is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
-# KEEP=1 keeps the work directory for a look afterwards.
-trap finish_session EXIT
+require_tools lrzsz sx rx
+make_work_dir finish_session
 
 mkdir -p "$work/files"
 python3 - "$work/files" <<'PY'
@@ -30,14 +26,6 @@ for n in (3000, 16384, 65536):
 PY
 
 failures=0
-check() {  # sent received what
-  if python3 "$here/same_but_padding.py" "$1" "$2"; then
-    echo "ok: $3"
-  else
-    echo "FAIL: $3" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 # A copy of a build with XMODEM CRC at `rate` as its defaults.
 configured() {  # exe rate
@@ -54,9 +42,9 @@ big="$work/files/F65536.BIN"
 drive="$work/from-sx"; mkdir -p "$drive"
 if run_corvane "$sanyo_9600" "$drive" "exec:sx $big" "r" "File to receive:" "got.bin" \
     "Transfer complete" 400; then
-  check "$big" "$drive/GOT.BIN" "corvane_sanyo receives 64 KiB from sx at 9600"
+  check_transfer "$big" "$drive/GOT.BIN" "corvane_sanyo receives 64 KiB from sx at 9600"
 else
-  echo "FAIL: receive from sx: $(session_failure)" >&2; failures=$((failures + 1))
+  session_failed "receive from sx"
 fi
 
 # To rx (which empties its tty's queues once it has acknowledged the EOT;
@@ -66,25 +54,15 @@ cp "$big" "$drive/BIG.BIN"
 if run_corvane "$sanyo_9600" "$drive" \
     "exec:stty raw -echo; cd $drive/rx && cat | rx -c out.bin | cat" \
     "t" "File to send:" "BIG.BIN" "file transfer complete" 400; then
-  check "$big" "$drive/rx/out.bin" "corvane_sanyo sends 64 KiB to rx at 9600"
+  check_transfer "$big" "$drive/rx/out.bin" "corvane_sanyo sends 64 KiB to rx at 9600"
 else
-  echo "FAIL: send to rx: $(session_failure)" >&2; failures=$((failures + 1))
+  session_failed "send to rx"
 fi
 
 # With corvane_pc on the far end: its COM1 is the exec line's terminal.
 pc_far_end() {  # pc_program dir key prompt answer final
-  cat >"$2.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type $3
-wait-for "$4" 20
-type $5\r
-wait-for "$6" 300
-wait 0.5
-quit
-KEYS
-  echo "exec:cd $2 && exec env $nested_env $1 --headless --keys=$2.keys --dump=$2.screen --com1=tty:/dev/tty"
+  write_session_keys "$2.keys" "$3" "$4" "$5" "$6" 300 0.5
+  far_end_line exec "$2" "$1"
 }
 
 for rate in 1200 9600; do
@@ -98,10 +76,9 @@ for rate in 1200 9600; do
   cp "$file" "$far/$name"
   line=$(pc_far_end "$pc" "$far" t "File to send:" "$name" "file transfer complete")
   if run_corvane "$sanyo" "$drive" "$line" "r" "File to receive:" "got.bin" "Transfer complete" 300; then
-    check "$file" "$drive/GOT.BIN" "corvane_pc to corvane_sanyo at $rate ($name)"
+    check_transfer "$file" "$drive/GOT.BIN" "corvane_pc to corvane_sanyo at $rate ($name)"
   else
-    echo "FAIL: corvane_pc to corvane_sanyo at $rate: $(session_failure)" >&2
-    failures=$((failures + 1))
+    session_failed "corvane_pc to corvane_sanyo at $rate"
   fi
 
   # corvane_sanyo sends, corvane_pc receives.
@@ -110,10 +87,9 @@ for rate in 1200 9600; do
   line=$(pc_far_end "$pc" "$far" r "File to receive:" "got.bin" "Transfer complete")
   if run_corvane "$sanyo" "$drive" "$line" "t" "File to send:" "$name" "file transfer complete" 300; then
     sleep 1  # the far end writes its file as it quits
-    check "$file" "$far/GOT.BIN" "corvane_sanyo to corvane_pc at $rate ($name)"
+    check_transfer "$file" "$far/GOT.BIN" "corvane_sanyo to corvane_pc at $rate ($name)"
   else
-    echo "FAIL: corvane_sanyo to corvane_pc at $rate: $(session_failure)" >&2
-    failures=$((failures + 1))
+    session_failed "corvane_sanyo to corvane_pc at $rate"
   fi
 done
 
