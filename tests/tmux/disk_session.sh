@@ -132,10 +132,5 @@ wait_for 'Cannot rename other.txt to sub\moved.txt'
 [ "$(cat other.txt)" = other ] || fail "other.txt changed"
 
 command q
-deadline=$((SECONDS + 20))
-until [ -s "$work/exit.txt" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the program did not end"
-  sleep 0.2
-done
-grep -qx "exit=0" "$work/exit.txt" || fail "exit code: $(cat "$work/exit.txt")"
+expect_exit 0 "$work/exit.txt"
 echo "tmux disk session: ok"

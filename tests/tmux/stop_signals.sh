@@ -45,15 +45,6 @@ start_capturing() {
   wait_for "ready-2 >"
 }
 
-# Waits (at most 30 s) until file $1 has been written.
-wait_for_file() {
-  local deadline=$((SECONDS + 30))
-  until [ -s "$1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "never written: $1 (the program did not end?)"
-    sleep 0.2
-  done
-}
-
 start_capturing term
 kill -TERM "$(cat term/pid.txt)"
 wait_for_file term/after.txt

@@ -43,12 +43,7 @@ corvane() {
 
 quit_corvane() {
   command q
-  local deadline=$((SECONDS + 20))
-  until [ -s exit.txt ]; do
-    [ $SECONDS -lt $deadline ] || fail "the program did not end"
-    sleep 0.2
-  done
-  grep -qx "exit=0" exit.txt || fail "exit code: $(cat exit.txt)"
+  expect_exit 0
 }
 
 # Waits (at most $3 seconds) until file $1 holds $2 bytes or more.
