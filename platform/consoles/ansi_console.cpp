@@ -19,19 +19,12 @@ constexpr uint8_t kUnderlineForeground = 0x01;  // blue, the colour screen's und
 }  // namespace
 
 void AnsiConsole::reset() {
-  cells_.fill(Cell{});
-  row_ = col_ = saved_row_ = saved_col_ = 0;
+  grid_.clear();
+  saved_row_ = saved_col_ = 0;
   attribute_ = kNormalAttribute;
   wrap_ = false;
   state_ = State::text;
   parameter_count_ = 0;
-  changed();
-}
-
-std::string AnsiConsole::row_text(int row) const {
-  std::string text;
-  for (int col = 0; col < kColumns; ++col) text += char(char_at(row, col));
-  return text;
 }
 
 void AnsiConsole::write(uint8_t byte) {
@@ -59,12 +52,13 @@ void AnsiConsole::write(uint8_t byte) {
 }
 
 void AnsiConsole::text_byte(uint8_t byte) {
+  const int row = cursor_row(), col = cursor_col();
   switch (byte) {
-    case kBel: ++bells_; changed(); return;
-    case kBs: if (col_ > 0) move_to(row_, col_ - 1); return;
-    case kTab: move_to(row_, std::min((col_ / kTabWidth + 1) * kTabWidth, kColumns - 1)); return;
+    case kBel: grid_.ring(); return;
+    case kBs: if (col > 0) move_to(row, col - 1); return;
+    case kTab: move_to(row, std::min((col / kTabWidth + 1) * kTabWidth, kColumns - 1)); return;
     case kLf: line_feed(); return;
-    case kCr: move_to(row_, 0); return;
+    case kCr: move_to(row, 0); return;
     case kEsc: state_ = State::escape; return;
     default: put(byte); return;
   }
@@ -105,23 +99,24 @@ int AnsiConsole::parameter(int index, int if_absent) const {
 
 void AnsiConsole::perform(uint8_t final_byte) {
   const int n = parameter(0, 1);
+  const int row = cursor_row(), col = cursor_col();
   switch (final_byte) {
     case 'H':
     case 'f':
       return move_to(parameter(0, 1) - 1, parameter(1, 1) - 1);
-    case 'A': return move_to(row_ - n, col_);
-    case 'B': return move_to(row_ + n, col_);
-    case 'C': return move_to(row_, col_ + n);
-    case 'D': return move_to(row_, col_ - n);
+    case 'A': return move_to(row - n, col);
+    case 'B': return move_to(row + n, col);
+    case 'C': return move_to(row, col + n);
+    case 'D': return move_to(row, col - n);
     case 'J':
       switch (parameter(0, 0)) {
         case 0:
-          blank(row_, col_, kColumns);
-          for (int r = row_ + 1; r < kRows; ++r) blank(r, 0, kColumns);
+          blank(row, col, kColumns);
+          for (int r = row + 1; r < kRows; ++r) blank(r, 0, kColumns);
           return;
         case 1:
-          for (int r = 0; r < row_; ++r) blank(r, 0, kColumns);
-          blank(row_, 0, col_ + 1);
+          for (int r = 0; r < row; ++r) blank(r, 0, kColumns);
+          blank(row, 0, col + 1);
           return;
         case 2:
           for (int r = 0; r < kRows; ++r) blank(r, 0, kColumns);
@@ -130,9 +125,9 @@ void AnsiConsole::perform(uint8_t final_byte) {
       }
     case 'K':
       switch (parameter(0, 0)) {
-        case 0: return blank(row_, col_, kColumns);
-        case 1: return blank(row_, 0, col_ + 1);
-        case 2: return blank(row_, 0, kColumns);
+        case 0: return blank(row, col, kColumns);
+        case 1: return blank(row, 0, col + 1);
+        case 2: return blank(row, 0, kColumns);
         default: return;
       }
     case 'L': return insert_lines(n);
@@ -145,8 +140,8 @@ void AnsiConsole::perform(uint8_t final_byte) {
       }
       return;
     case 's':
-      saved_row_ = row_;
-      saved_col_ = col_;
+      saved_row_ = row;
+      saved_col_ = col;
       return;
     case 'u': return move_to(saved_row_, saved_col_);
     case '<':
@@ -183,52 +178,46 @@ void AnsiConsole::set_attributes() {
 }
 
 void AnsiConsole::put(uint8_t ch) {
-  cell(row_, col_) = Cell{ch, attribute_};
-  if (col_ + 1 < kColumns) {
-    ++col_;
+  const int row = cursor_row(), col = cursor_col();
+  grid_.put(row, col, CellGrid::Cell{ch, attribute_});
+  if (col + 1 < kColumns) {
+    grid_.set_cursor(row, col + 1);
   } else if (wrap_) {
-    col_ = 0;
+    grid_.set_cursor(row, 0);
     line_feed();
   }
-  changed();
 }
 
 void AnsiConsole::line_feed() {
-  if (row_ + 1 < kRows) {
-    ++row_;
+  if (cursor_row() + 1 < kRows) {
+    grid_.set_cursor(cursor_row() + 1, cursor_col());
   } else {
-    for (int r = 1; r < kRows; ++r) copy_row(r, r - 1);
+    grid_.delete_row(0, kRows - 1);
     blank(kRows - 1, 0, kColumns);
   }
-  changed();
 }
 
-void AnsiConsole::move_to(int row, int col) {
-  row_ = std::clamp(row, 0, kRows - 1);
-  col_ = std::clamp(col, 0, kColumns - 1);
-  changed();
-}
+void AnsiConsole::move_to(int row, int col) { grid_.set_cursor(row, col); }  // kept on the screen
 
 void AnsiConsole::blank(int row, int from_col, int to_col) {
   for (int c = std::max(from_col, 0); c < std::min(to_col, kColumns); ++c) {
-    cell(row, c) = Cell{' ', attribute_};
+    grid_.put(row, c, CellGrid::Cell{' ', attribute_});
   }
-  changed();
 }
 
-void AnsiConsole::copy_row(int from, int to) {
-  std::copy_n(&cell(from, 0), kColumns, &cell(to, 0));
-}
-
+// Lines move by one row at a time; the rows that come free take the
+// current attribute.
 void AnsiConsole::insert_lines(int count) {
-  count = std::min(count, kRows - row_);
-  for (int r = kRows - 1; r >= row_ + count; --r) copy_row(r - count, r);
-  for (int r = row_; r < row_ + count; ++r) blank(r, 0, kColumns);
+  const int row = cursor_row();
+  count = std::min(count, kRows - row);
+  for (int i = 0; i < count; ++i) grid_.insert_row(row, kRows - 1);
+  for (int r = row; r < row + count; ++r) blank(r, 0, kColumns);
 }
 
 void AnsiConsole::delete_lines(int count) {
-  count = std::min(count, kRows - row_);
-  for (int r = row_; r + count < kRows; ++r) copy_row(r + count, r);
+  const int row = cursor_row();
+  count = std::min(count, kRows - row);
+  for (int i = 0; i < count; ++i) grid_.delete_row(row, kRows - 1);
   for (int r = kRows - count; r < kRows; ++r) blank(r, 0, kColumns);
 }
 

@@ -33,6 +33,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/consoles/cell_grid.h"
 #include "platform/consoles/console.h"
 
 namespace platform {
@@ -53,29 +54,22 @@ class AnsiConsole final : public Console {
 
   bool wrap() const { return wrap_; }
   uint8_t attribute() const { return attribute_; }
-  std::string row_text(int row) const;  // raw PC bytes, for tests
+  std::string row_text(int row) const { return grid_.row_text(row); }  // raw PC bytes, for tests
 
-  // Console
+  // Console: the cells, cursor and bell are the grid's.
   int rows() const override { return kRows; }
   int columns() const override { return kColumns; }
-  uint8_t char_at(int row, int col) const override { return cell(row, col).ch; }
-  uint8_t attr_at(int row, int col) const override { return cell(row, col).attr; }
-  int cursor_row() const override { return row_; }
-  int cursor_col() const override { return col_; }
-  uint64_t version() const override { return version_; }
-  uint64_t bells() const override { return bells_; }
+  uint8_t char_at(int row, int col) const override { return grid_.char_at(row, col); }
+  uint8_t attr_at(int row, int col) const override { return grid_.attr_at(row, col); }
+  int cursor_row() const override { return grid_.cursor_row(); }
+  int cursor_col() const override { return grid_.cursor_col(); }
+  uint64_t version() const override { return grid_.version(); }
+  uint64_t bells() const override { return grid_.bells(); }
 
  private:
-  struct Cell {
-    uint8_t ch = ' ';
-    uint8_t attr = kNormalAttribute;
-  };
   enum class State { text, escape, sequence };
   static constexpr int kMostParameters = 16;
   static constexpr int kLargestParameter = 9999;
-
-  const Cell& cell(int row, int col) const { return cells_[size_t(row * kColumns + col)]; }
-  Cell& cell(int row, int col) { return cells_[size_t(row * kColumns + col)]; }
 
   void text_byte(uint8_t byte);
   void sequence_byte(uint8_t byte);
@@ -85,22 +79,16 @@ class AnsiConsole final : public Console {
   void put(uint8_t ch);
   void line_feed();
   void move_to(int row, int col);
-  void blank(int row, int from_col, int to_col);  // to_col exclusive
-  void copy_row(int from, int to);
+  void blank(int row, int from_col, int to_col);  // in the current attribute; to_col exclusive
   void insert_lines(int count);
   void delete_lines(int count);
   void set_attributes();
-  void changed() { ++version_; }
 
-  std::array<Cell, kRows * kColumns> cells_{};
-  int row_ = 0;
-  int col_ = 0;
+  CellGrid grid_{kRows, kColumns};
   int saved_row_ = 0;
   int saved_col_ = 0;
   uint8_t attribute_ = kNormalAttribute;
   bool wrap_ = false;
-  uint64_t version_ = 0;
-  uint64_t bells_ = 0;
 
   State state_ = State::text;
   std::array<int, kMostParameters> parameters_{};

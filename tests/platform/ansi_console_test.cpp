@@ -101,6 +101,38 @@ TEST(AnsiConsole, AttributesAndBell) {
   EXPECT_EQ(console.char_at(0, 0), ' ');
 }
 
+// Erased cells and the rows that scrolling, insert and delete line free
+// are blanks in the attribute in force, not the normal one; the rows
+// around them keep theirs.
+TEST(AnsiConsole, BlanksTakeTheCurrentAttribute) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int blank_row;  // its first cell is a blank in blank_attribute
+    uint8_t blank_attribute;
+    int kept_row;  // its first cell keeps kept_attribute
+    uint8_t kept_attribute;
+  };
+  const Case cases[] = {
+      {"erase in line", "ab\x1b[7m\x1b[1;1f\x1b[K", 0, 0x70, 1, 0x07},
+      {"erase in display", "\x1b[2;1fab\x1b[5m\x1b[1J", 1, 0x87, 2, 0x07},
+      {"scroll at the bottom", "\x1b[2;1f\x1b[7mA\x1b[25;1f\x1b[0;1m\n", 24, 0x0F, 0, 0x70},
+      {"insert line", "\x1b[3;1fab\x1b[7m\x1b[3;1f\x1b[1L", 2, 0x70, 3, 0x07},
+      {"delete two lines", "\x1b[25;1fz\x1b[7m\x1b[22;1f\x1b[2M", 24, 0x70, 22, 0x07},
+  };
+  for (const Case& c : cases) {
+    AnsiConsole console;
+    for (char ch : c.input) console.write(uint8_t(ch));
+    EXPECT_EQ(console.char_at(c.blank_row, 0), ' ') << c.what;
+    EXPECT_EQ(console.attr_at(c.blank_row, 0), c.blank_attribute) << c.what;
+    EXPECT_EQ(console.attr_at(c.kept_row, 0), c.kept_attribute) << c.what;
+  }
+  // Delete line pulls the rows below up by the count.
+  AnsiConsole console;
+  for (char ch : std::string("\x1b[25;1fz\x1b[22;1f\x1b[2M")) console.write(uint8_t(ch));
+  EXPECT_EQ(console.char_at(22, 0), 'z');
+}
+
 TEST(AnsiConsole, PortSequencesNameThePort) {
   AnsiConsole console;
   std::vector<int> ports;
