@@ -156,10 +156,5 @@ wait_for "NO CARRIER"
 expect_not_shown "CONNECT"
 
 command q
-deadline=$((SECONDS + 20))
-until [ -s exit.txt ]; do
-  [ $SECONDS -lt $deadline ] || fail "the program did not end"
-  sleep 0.2
-done
-grep -qx "exit=0" exit.txt || fail "exit code: $(cat exit.txt)"
+expect_exit 0
 echo "tmux modem session: ok"
