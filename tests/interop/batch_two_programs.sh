@@ -38,13 +38,17 @@ for i, (name, data) in enumerate(sorted(files.items())):
     stamp = 500000000 + i * 86400 * 40 + 3600 * 7 + 60 * 13 + 20  # even seconds
     os.utime(path, (stamp, stamp))
 PY
-  write_session_keys "$sender.keys" t "File(s) to send:" "*.c *.h" "All files transmitted" 240 0
+  # The sender's message is up while the batch's last bytes (ACK, EOT,
+  # EOT) still wait in its transmit queue: switching it off at once would
+  # cut them off and leave the receiver asking for a name that never
+  # comes. Half a second of its clock sends them.
+  write_session_keys "$sender.keys" t "File(s) to send:" "*.c *.h" "All files transmitted" 240 0.5
   line=$(far_end_line exec "$sender" "$program")
   # The receiver stays a while after its batch, so that the sender can see
-  # its own end and stop before the hang-up makes it quit to DOS, which
-  # takes its message off the screen.
+  # its own end, send its last bytes and stop before the hang-up makes it
+  # quit to DOS, which takes its message off the screen.
   if ! run_corvane "$program" "$receiver" "$line" "r" "Disk or directory to put files" "inbox" \
-      "All files received" 240 3; then
+      "All files received" 240 5; then
     fail "$mode batch: $(session_failure)"
     continue
   fi
