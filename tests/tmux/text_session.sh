@@ -83,8 +83,11 @@ open('expected_up.txt', 'wb').write(''.join((l or ' ') + '\n' for l in lines).en
 PY
 write_numbered_prompt_rc inner.rc
 greeting="ready-1 >" corvane "--com1=exec:'bash --rcfile $work/inner.rc --noprofile'"
-keys "cd $work && cat > got.txt" Enter
-sleep 1
+# The shell has taken its command line, and given the line back to the
+# terminal's own line editing, once the command's output shows: the text
+# that follows reaches cat as lines, however long cat takes to start.
+keys "cd $work && printf 'cat %s\\n' \$((6 * 7)) && cat > got.txt" Enter
+wait_for "cat 42"
 command t
 wait_for "Text file to send:"
 keys up.txt Enter
@@ -112,15 +115,20 @@ wait_file_equals raw.txt 10 expected_raw.txt
 quit_corvane
 
 # ---- Download of a file shown by cat --------------------------------------
-python3 - "$download_bytes" <<'PY'
+# The text ends in a line of its own, without a line end: once the screen
+# shows that line, every byte of the text has been taken into the download.
+# Bytes still on their way when the download is stopped are not saved.
+big_end="the end of the download"
+flow_end="the end of the flow"
+python3 - "$download_bytes" "$big_end" <<'PY'
 import sys
-size = int(sys.argv[1])
+size, end = int(sys.argv[1]), sys.argv[2]
 text, n = [], 0
 while n < size:
     line = 'text download line %06d, shown by cat on the host\n' % n
     text.append(line)
     n += len(line)
-data = ''.join(text)[:size - 1] + '\n'
+data = ''.join(text)[:size - len(end) - 1] + '\n' + end
 open('big.txt', 'w').write(data)
 open('expected_big.txt', 'w', newline='').write(data.replace('\n', '\r\n'))
 PY
@@ -133,13 +141,13 @@ touch go
 # 10 bits a byte at 9600 bit/s, with room for a loaded machine; the rest
 # of the last 512 bytes is written when the download is stopped.
 wait_size GOT_BIG.TXT $(( $(stat -c %s expected_big.txt) / 512 * 512 )) $((download_bytes / 960 * 3 + 30))
-sleep 2
+wait_for "$big_end" 60
 stop_download
 cmp GOT_BIG.TXT expected_big.txt || fail "the saved file differs"
 quit_corvane
 
 # ---- XOFF and XON on the line ----------------------------------------------
-head -c 20000 expected_big.txt > flow.txt
+{ head -c $((20000 - ${#flow_end})) expected_big.txt; printf %s "$flow_end"; } > flow.txt
 rm -f go
 corvane "--com1=exec-raw:'python3 $here/flow_host.py flow.txt flow.log go'"
 command r
@@ -147,7 +155,7 @@ wait_for "File to save text in:"
 keys got_flow.txt Enter
 touch go
 wait_size GOT_FLOW.TXT $((20000 / 512 * 512)) 90
-sleep 2
+wait_for "$flow_end" 60
 stop_download
 cmp GOT_FLOW.TXT flow.txt || fail "the flow-controlled download differs"
 quit_corvane
