@@ -6,12 +6,17 @@
 # value; corvane_pc's list is "*.BIN *.TXT B:X.DOC". Then every byte value
 # both ways with parity Even (eighth-bit prefixing), and a peer that sends
 # an error packet in the middle of a file, each way. Every file must
-# arrive byte for byte.
+# arrive byte for byte. Last, the builds whose serial chips are not the
+# PC's (the 7201 of corvane_esc, the Rainbow's of corvane_dec) each send a
+# small random file to both peers and receive one from each, at their own
+# fastest rate.
 #
-# usage: kermit_peers.sh CORVANE_PC CORVANE_PATCH
+# usage: kermit_peers.sh CORVANE_PC CORVANE_PATCH CORVANE_ESC CORVANE_DEC
 set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
+esc=$(realpath "$3")
+dec=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
 require_tools ckermit kermit
@@ -31,6 +36,8 @@ open(os.path.join(d, 'ALLBYTES.BIN'), 'wb').write(bytes(range(256)) * 2 + bytes(
 runs = b''.join(b'%-8d' % i + b' ' * (i % 200) + b'=' * 95 + b'~~##&&\r\n' for i in range(60))
 open(os.path.join(d, 'RUNS.TXT'), 'wb').write(runs + b'\r\n' * 100)
 open(os.path.join(d, 'b', 'X.DOC'), 'wb').write(b'from drive B\r\n')
+os.mkdir(os.path.join(d, 'small'))
+open(os.path.join(d, 'small', 'SMALL.BIN'), 'wb').write(bytes(random.randrange(256) for _ in range(3000)))
 PY
 batch=(S0.BIN S1.BIN S93.BIN S94.BIN S95.BIN R64K.BIN ALLBYTES.BIN RUNS.TXT)
 
@@ -44,28 +51,31 @@ same() {
   [ -n "$got" ] && cmp -s "$1" "$got"
 }
 
-patched() {  # NAME PATCHES... -> path of a patched copy
-  local program="$work/$1"; shift
-  cp "$exe" "$program"
+patched() {  # EXECUTABLE NAME PATCHES... -> path of a patched copy
+  local program="$work/$2"; cp "$1" "$program"; shift 2
   "$patch_tool" "$program" transfer_mode=5 baud_rate=38400 "$@" >/dev/null
   echo "$program"
 }
-plain=$(patched corvane_none parity=0)
-even=$(patched corvane_even parity=2)
+plain=$(patched "$exe" corvane_none parity=0)
+even=$(patched "$exe" corvane_even parity=2)
 # The same program with drive B: as well.
 with_b="$work/corvane_with_b"
 printf '#!/bin/sh\nexec %s --drive=B:%s "$@"\n' "$plain" "$files/b" >"$with_b"
 chmod +x "$with_b"
 
-for peer in ckermit gkermit; do
-  case $peer in
-    ckermit) send_cmd="kermit -Y -H -i -q -e 94 -v 1"; recv_cmd="kermit -Y -H -i -q -e 94 -v 1" ;;
-    gkermit) send_cmd="gkermit -i -q -S -e 94"; recv_cmd="gkermit -i -q -S -e 94" ;;
+peer_command() {  # PEER -> the command, to which -s FILES or -r is added
+  case $1 in
+    ckermit) echo "kermit -Y -H -i -q -e 94 -v 1" ;;
+    gkermit) echo "gkermit -i -q -S -e 94" ;;
   esac
+}
+
+for peer in ckermit gkermit; do
+  peer_cmd=$(peer_command $peer)
 
   # The peer sends the batch.
   drive="$work/$peer-receive"; mkdir -p "$drive"
-  if run_corvane "$plain" "$drive" "exec:cd $files && $send_cmd -s ${batch[*]}" \
+  if run_corvane "$plain" "$drive" "exec:cd $files && $peer_cmd -s ${batch[*]}" \
       r "Disk or directory" "*" "All Files Recieived" 240; then
     for f in "${batch[@]}"; do same "$files/$f" "$drive/$f" || fail "$peer sent $f: it differs"; done
     echo "ok: $peer sent the batch"
@@ -76,7 +86,7 @@ for peer in ckermit gkermit; do
   # corvane_pc sends its list.
   drive="$work/$peer-send"; mkdir -p "$drive/rx"
   cp "$files"/*.BIN "$files"/*.TXT "$drive/"
-  if run_corvane "$with_b" "$drive" "exec:cd $drive/rx && $recv_cmd -r" \
+  if run_corvane "$with_b" "$drive" "exec:cd $drive/rx && $peer_cmd -r" \
       t "File(s) to send" "*.BIN *.TXT B:X.DOC" "All Files Sent OK" 240; then
     for f in "${batch[@]}"; do same "$files/$f" "$drive/rx/$f" || fail "sent $f to $peer: it differs"; done
     same "$files/b/X.DOC" "$drive/rx/X.DOC" || fail "sent B:X.DOC to $peer: it differs"
@@ -87,7 +97,7 @@ for peer in ckermit gkermit; do
 
   # Parity Even on both sides: eighth-bit prefixing carries every byte.
   drive="$work/$peer-even-receive"; mkdir -p "$drive"
-  if run_corvane "$even" "$drive" "exec:cd $files && $send_cmd -p e -s ALLBYTES.BIN" \
+  if run_corvane "$even" "$drive" "exec:cd $files && $peer_cmd -p e -s ALLBYTES.BIN" \
       r "Disk or directory" "*" "All Files Recieived" 240; then
     same "$files/ALLBYTES.BIN" "$drive/ALLBYTES.BIN" || fail "$peer sent ALLBYTES.BIN with parity: it differs"
     grep -q "(ebq)" "$drive.screen" || fail "$peer with parity: no eighth-bit prefixing shown"
@@ -97,7 +107,7 @@ for peer in ckermit gkermit; do
   fi
   drive="$work/$peer-even-send"; mkdir -p "$drive/rx"
   cp "$files/ALLBYTES.BIN" "$drive/"
-  if run_corvane "$even" "$drive" "exec:cd $drive/rx && $recv_cmd -p e -r" \
+  if run_corvane "$even" "$drive" "exec:cd $drive/rx && $peer_cmd -p e -r" \
       t "File(s) to send" "ALLBYTES.BIN" "All Files Sent OK" 240; then
     same "$files/ALLBYTES.BIN" "$drive/rx/ALLBYTES.BIN" || fail "sent ALLBYTES.BIN to $peer with parity: it differs"
     echo "ok: $peer received every byte value with parity Even"
@@ -139,5 +149,37 @@ else
   fail "error packet from the sender: $(session_failure)"
 fi
 
+# The other serial chips: each build at its fastest rate, with each peer,
+# each way.
+builds=(
+  # build        executable  rate
+  "corvane_esc   $esc        38400"
+  "corvane_dec   $dec        19200"
+)
+for row in "${builds[@]}"; do
+  read -r build executable rate <<<"$row"
+  program=$(patched "$executable" "$build" parity=0 baud_rate="$rate")
+  for peer in ckermit gkermit; do
+    peer_cmd=$(peer_command $peer)
+    drive="$work/$build-$peer-receive"; mkdir -p "$drive"
+    if run_corvane "$program" "$drive" "exec:cd $files/small && $peer_cmd -s SMALL.BIN" \
+        r "Disk or directory" "*" "All Files Recieived" 120; then
+      same "$files/small/SMALL.BIN" "$drive/SMALL.BIN" && echo "ok: $build received from $peer" ||
+        fail "$peer sent SMALL.BIN to $build: it differs"
+    else
+      fail "$peer sent SMALL.BIN to $build: $(session_failure)"
+    fi
+    drive="$work/$build-$peer-send"; mkdir -p "$drive/rx"
+    cp "$files/small/SMALL.BIN" "$drive/"
+    if run_corvane "$program" "$drive" "exec:cd $drive/rx && $peer_cmd -r" \
+        t "File(s) to send" "SMALL.BIN" "All Files Sent OK" 120; then
+      same "$files/small/SMALL.BIN" "$drive/rx/SMALL.BIN" && echo "ok: $build sent to $peer" ||
+        fail "$build sent SMALL.BIN to $peer: it differs"
+    else
+      fail "$build sent SMALL.BIN to $peer: $(session_failure)"
+    fi
+  done
+done
+
 [ "$failures" -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
-echo "kermit interop with C-Kermit and G-Kermit: ok"
+echo "kermit interop of corvane_pc, corvane_esc and corvane_dec with C-Kermit and G-Kermit: ok"
