@@ -57,7 +57,7 @@ struct Lines {
 
 bool is_modem(const std::string& cable) { return cable == "modem" || cable.rfind("modem:", 0) == 0; }
 
-void open_lines(const host::HostOptions& options, Lines& lines) {
+void open_lines(const host::HostOptions& options, host::ScreenSize screen, Lines& lines) {
   if (!options.listen.empty() && !is_modem(options.com[0]) && !is_modem(options.com[1])) {
     throw host::HostError("--listen is for a modem line (--com1=modem)");
   }
@@ -79,6 +79,8 @@ void open_lines(const host::HostOptions& options, Lines& lines) {
     if (is_modem(cable) && (port == 0 || !is_modem(options.com[0]))) settings.listen = options.listen;
     settings.term = options.term;
     settings.lc_all = options.lc_all;
+    settings.columns = screen.columns;
+    settings.rows = screen.rows;
     try {
       lines.com[port] = host::make_endpoint(cable, settings);
       const std::optional<host::NoiseSettings>& noise =
@@ -217,7 +219,7 @@ int run_machine(const Build& build, int argc, char** argv) {
       host::TerminalDisplay::check_terminal();
     }
     Lines lines;
-    open_lines(options, lines);
+    open_lines(options, build.screen, lines);
     return options.headless ? run_headless(options, std::move(script), lines, build)
                             : run_interactive(options, lines, build);
   } catch (const host::HostError& error) {
