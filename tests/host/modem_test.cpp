@@ -21,6 +21,7 @@ namespace host {
 namespace {
 
 using host_test::LoopbackServer;
+using host_test::SilentServer;
 using host_test::TempDir;
 using host_test::eventually;
 using host_test::read_until;
@@ -238,20 +239,18 @@ TEST(Modem, AClosedPortGivesNoCarrierAndASilentOneNoAnswer) {
   EXPECT_TRUE(bench.hears(words("NO CARRIER")));
   EXPECT_EQ(bench.modem.state(), State::command);
 
-  // An address that never answers: NO ANSWER after S7 seconds; a key
-  // typed while dialing gives up at once.
-  bench.type("ATS7=2DT 192.0.2.1:23\r");
-  if (bench.modem.state() == State::dialing) {
-    bench.wait_ms(1999);
-    EXPECT_EQ(bench.heard(), "");
-    bench.wait_ms(1);
-    EXPECT_EQ(bench.heard(), words("NO ANSWER"));
-    bench.type("ATDT 192.0.2.1:23\r");
-    bench.type(" ");
-    EXPECT_EQ(bench.heard(), words("NO CARRIER"));
-  } else {
-    EXPECT_EQ(bench.heard(), words("NO CARRIER"));  // no route on this machine
-  }
+  // A host that never answers: NO ANSWER after S7 seconds; a key typed
+  // while dialing gives up at once.
+  SilentServer silent;
+  bench.type("ATS7=2DT " + silent.where() + "\r");
+  ASSERT_EQ(bench.modem.state(), State::dialing);
+  bench.wait_ms(1999);
+  EXPECT_EQ(bench.heard(), "");
+  bench.wait_ms(1);
+  EXPECT_EQ(bench.heard(), words("NO ANSWER"));
+  bench.type("ATDT " + silent.where() + "\r");
+  bench.type(" ");
+  EXPECT_EQ(bench.heard(), words("NO CARRIER"));
   EXPECT_EQ(bench.modem.state(), State::command);
 }
 
