@@ -60,6 +60,10 @@ struct ScreenGeometry {
   uint16_t rows = 24;
   uint16_t first_row = 0;
   uint16_t last_row = 23;
+  // The console is as wide as the screen: writing the last column wraps
+  // its cursor to the next line, and in the bottom-right cell scrolls it.
+  // False for a console wider than the screen, which does neither.
+  bool console_wraps = true;
   uint8_t box_top_left = '+';
   uint8_t box_top_right = '+';
   uint8_t box_bottom_left = '+';

@@ -35,8 +35,10 @@ void put_char(uint8_t c) {
   const ScreenGeometry& g = screen_geometry;
   const uint16_t last_col = uint16_t(g.columns - 1);
   copy_row_for_writing(e.cursor_row)[e.cursor_col] = c;
-  // The console scrolls the whole screen when its bottom-right cell is
-  // written, so that cell is written only when such a scroll is wanted.
+  // A console as wide as the screen scrolls the whole screen when its
+  // bottom-right cell is written, so that cell is written only when such a
+  // scroll is wanted. A wider console does not scroll there: the cell is
+  // held back and the scroll made, as in a region.
   const bool bottom_right = e.cursor_row == g.last_row && e.cursor_col == last_col;
 
   if (!e.auto_wrap) {
@@ -49,13 +51,18 @@ void put_char(uint8_t c) {
     return;
   }
 
-  const bool console_scrolls = bottom_right && region_is_whole_screen();
+  const bool console_scrolls = bottom_right && region_is_whole_screen() && g.console_wraps;
   if (!bottom_right || console_scrolls) con_putc(c);
   if (++e.cursor_col <= last_col) return;
-  // The console's teletype output has wrapped its own cursor likewise.
+  // The console's teletype output has wrapped its own cursor likewise; a
+  // wider console's cursor has only gone on to its next column, and is put
+  // at the start of the next line.
   e.cursor_col = 0;
   ++e.cursor_row;
-  if (e.cursor_row <= e.scroll_bottom) return;
+  if (e.cursor_row <= e.scroll_bottom) {
+    if (!g.console_wraps) scr_goto(e.cursor_row, 0);
+    return;
+  }
   e.cursor_row = e.scroll_bottom;
   // A character held back from the bottom-right cell is shown by the
   // scroll, one row up.

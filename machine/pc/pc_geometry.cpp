@@ -2,8 +2,13 @@
 
 #include "core/settings.h"
 
+namespace {
+constexpr uint16_t kTextScreenColumns = 80;
+}  // namespace
+
 void set_pc_screen_geometry(uint16_t columns) {
   screen_geometry.columns = columns;
+  screen_geometry.console_wraps = columns == kTextScreenColumns;
   screen_geometry.rows = 25;
   screen_geometry.first_row = 0;
   screen_geometry.last_row = 24;

@@ -75,6 +75,8 @@ class Rig {
   // The machine as the type of another build.
   template <typename MachineType>
   MachineType& machine_as() { return dynamic_cast<MachineType&>(*machine_); }
+  // The screen of whichever machine it is.
+  const platform::Console& console() const { return machine_->screen(); }
   platform::Uart8250& uart(int index) { return *uarts_[index]; }
   ScriptedPeer& peer() { return com1_; }   // on COM1
   ScriptedPeer& peer2() { return com2_; }  // on COM2

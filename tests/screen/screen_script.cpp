@@ -3,7 +3,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "platform/consoles/text_screen.h"
+#include "platform/consoles/console.h"
 #include "rig/rig.h"
 #include "screen/screen.h"
 #include "screen/screen_copy.h"
@@ -12,9 +12,15 @@ namespace screen_test {
 
 namespace {
 
-std::vector<std::string> console_rows(const platform::TextScreen& screen) {
+// The console's rows that the program's screen covers (not a status line
+// below them), raw bytes.
+std::vector<std::string> console_rows(const platform::Console& screen) {
   std::vector<std::string> rows;
-  for (int r = 0; r < kRows; ++r) rows.push_back(screen.row_text(r));
+  for (int r = 0; r < screen_geometry.rows; ++r) {
+    std::string row;
+    for (int c = 0; c < screen.columns(); ++c) row.push_back(char(screen.char_at(r, c)));
+    rows.push_back(row);
+  }
   return rows;
 }
 
@@ -41,10 +47,11 @@ std::string shown(const std::string& row) {
 }  // namespace
 
 std::string repaint_disagreement(const ScriptResult& result) {
-  for (int r = 0; r < kRows; ++r) {
-    std::string console = result.console[size_t(r)];
-    const std::string& repainted = result.repainted[size_t(r)];
-    if (r == kRows - 1) console[kColumns - 1] = repainted[kColumns - 1];  // never repainted
+  const size_t rows = result.console.size();
+  for (size_t r = 0; r < rows; ++r) {
+    std::string console = result.console[r];
+    const std::string& repainted = result.repainted[r];
+    if (r == rows - 1) console.back() = repainted.back();  // never repainted
     if (repainted != console) {
       return "row " + std::to_string(r) + ": console [" + shown(console) + "] repaint [" + shown(repainted) + "]";
     }
@@ -66,14 +73,14 @@ std::string at(int r, std::string_view text) {
 namespace {
 
 // What the console, the copy and a repaint show now.
-ScriptResult snapshot(const platform::TextScreen& screen) {
+ScriptResult snapshot(const platform::Console& screen) {
   ScriptResult out;
   out.console = console_rows(screen);
   out.console_cursor = {screen.cursor_row(), screen.cursor_col()};
   out.cursor = {cursor_row(), cursor_col()};
   out.scroll_top = emulation.scroll_top;
   out.scroll_bottom = emulation.scroll_bottom;
-  for (int r = 0; r < kRows; ++r) out.copy.push_back(copy_text(r));
+  for (int r = 0; r < screen_geometry.rows; ++r) out.copy.push_back(copy_text(r));
 
   screen_repaint(0, screen_geometry.last_row);
   out.repainted = console_rows(screen);
@@ -94,7 +101,7 @@ ScriptResult run_script_in_chunks(std::string_view bytes, TerminalType mode, siz
   rig::Rig rig(options);
   ScriptResult out;
   rig.run([&] {
-    const platform::TextScreen& screen = rig.machine().screen();
+    const platform::Console& screen = rig.console();
     settings.terminal_type = uint16_t(mode);
     screen_reset();
     const size_t sent_before = rig.peer().sent.size();

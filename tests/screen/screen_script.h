@@ -1,6 +1,7 @@
 // Runs a short script of received bytes through display_byte on a freshly
-// booted PC and records what the console, the screen copy and the line
-// show afterwards, and what a full repaint from the copy leaves.
+// booted machine (of the build the rig is linked with) and records what
+// the console, the screen copy and the line show afterwards, and what a
+// full repaint from the copy leaves.
 #pragma once
 
 #include <cstddef>
