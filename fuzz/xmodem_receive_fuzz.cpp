@@ -68,10 +68,6 @@ struct Mode {
   bool tovrin() const { return transfer == uint16_t(TransferMode::Tovrin); }
 };
 
-std::string checked_block(uint8_t number, const std::string& data, bool crc) {
-  return block(number, data, crc);
-}
-
 // MODEM7 name exchange steps of the sender for an 11-character form, each
 // said on the receiver's next byte: ACK and the first character (on its
 // NAK), the others and SUB (on its ACKs), the confirmation (on its sum).
@@ -95,7 +91,7 @@ std::vector<std::string> free_steps(Input& in, const Mode& mode) {
       case 1:
       case 2: {
         const uint8_t number = in.byte();
-        std::string frame = checked_block(number, in.bytes(in.byte() % (kBlock + 1)), mode.crc);
+        std::string frame = block(number, in.bytes(in.byte() % (kBlock + 1)), mode.crc);
         if (op % 8 == 2) {
           const size_t where = in.byte() % frame.size();
           frame[where] = char(frame[where] ^ (in.byte() | 1));
@@ -120,7 +116,7 @@ std::vector<std::string> free_steps(Input& in, const Mode& mode) {
       }
       case 6: steps.push_back(""); break;  // no answer to this byte
       case 7:  // the other block check
-        steps.push_back(checked_block(in.byte(), in.bytes(kBlock), !mode.crc));
+        steps.push_back(block(in.byte(), in.bytes(kBlock), !mode.crc));
         break;
     }
   }
@@ -143,7 +139,7 @@ void check_from_good_blocks(const std::string& file, const std::string& said, co
       if (said[p] != SOH || uint8_t(said[p + 1]) != number) continue;
       const std::string frame = said.substr(p, frame_bytes);
       if (frame.compare(3, data.size(), data) != 0) continue;
-      if (frame != checked_block(number, frame.substr(3, kBlock), mode.crc)) continue;
+      if (frame != block(number, frame.substr(3, kBlock), mode.crc)) continue;
       found = true;
       from = p + 1;
     }
@@ -186,7 +182,7 @@ class HonestSender {
       : rig_(rig), mode_(mode), form_(std::move(form)), file_(std::move(file)), line_{plan} {
     const size_t blocks = (file_.size() + kBlock - 1) / kBlock;
     for (size_t n = 0; n < blocks; ++n)
-      frames_.push_back(checked_block(uint8_t(n + 1), file_.substr(n * kBlock, kBlock), mode.crc));
+      frames_.push_back(block(uint8_t(n + 1), file_.substr(n * kBlock, kBlock), mode.crc));
     state_ = mode.batch() ? State::name_start : State::data_start;
     rig_.peer().on_byte = [this](uint8_t b) { on_byte(char(b)); };
   }
