@@ -194,6 +194,11 @@ TEST(KermitReceive, AFullDiskEndsTheTransferAndTellsTheSender) {
   EXPECT_EQ(replies.back().data, "Disk write error");
   EXPECT_TRUE(watcher.saw("Disk write error, file not complete"));
   EXPECT_EQ(rig.row(2).substr(3, 32), "File: BIG.BIN (incomplete, kept)");
+  // Every 512-byte write that fitted stays whole, and nothing after it.
+  std::string sent;
+  for (int i = 0; i < 200; ++i)
+    for (const char c : {'x', 'y', 'z'}) sent += std::string(94, c);  // "~~x~~y~~z"
+  EXPECT_EQ(read_file(rig.drive_dir() + "/BIG.BIN"), sent.substr(0, 4096));
 }
 
 // Nothing from the sender: N for packet 0 about every 30 seconds, until
