@@ -27,6 +27,7 @@ void BufferedLine::detach_fd() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   connect_pending_ = false;
+  deaf_ = false;
   outbox_.clear();
   inbox_.clear();
 }
@@ -35,6 +36,7 @@ void BufferedLine::gone() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   connect_pending_ = false;
+  deaf_ = false;
   outbox_.clear();
   far_end_gone();
 }
@@ -46,7 +48,7 @@ void BufferedLine::decode(const uint8_t* data, size_t size) {
 void BufferedLine::encode(uint8_t byte, std::string& out) { out += char(byte); }
 
 void BufferedLine::answer(const std::string& bytes) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || deaf_) return;
   if (outbox_.size() < kMaxQueued) outbox_ += bytes;
   flush();
 }
@@ -84,7 +86,7 @@ bool BufferedLine::bytes_waiting() const {
 }
 
 void BufferedLine::flush() {
-  while (!outbox_.empty() && connection_ready()) {
+  while (!deaf_ && !outbox_.empty() && connection_ready()) {
     // send() on a socket, so that a peer that has gone raises no SIGPIPE.
     const ssize_t written = is_socket_
         ? ::send(fd_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
@@ -96,7 +98,10 @@ void BufferedLine::flush() {
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       return;
     } else {
-      gone();
+      // The far end takes nothing more, but what it sent before it went
+      // is still to be read: the line goes quiet once that has come.
+      deaf_ = true;
+      outbox_.clear();
       return;
     }
   }
@@ -123,7 +128,7 @@ void BufferedLine::send(uint8_t byte) {
   if (fd_ < 0) return;  // no one on the line: the byte is lost
   if (dropping_opening_nuls_ && byte == 0) return;
   dropping_opening_nuls_ = false;
-  if (outbox_.size() < kMaxQueued) encode(byte, outbox_);
+  if (!deaf_ && outbox_.size() < kMaxQueued) encode(byte, outbox_);
   flush();
 }
 

@@ -3,7 +3,9 @@
 // send and receive call, so a slow far end never stalls the machine; input
 // is read without waiting. When the far end goes away (the command exited,
 // the peer closed) the descriptor is closed and the line goes quiet:
-// receive() returns -1 and poll_fd() -1.
+// receive() returns -1 and poll_fd() -1. A far end that can no longer be
+// written to is still read to its end first: what it sent before it went
+// arrives even when the program spoke after it had gone.
 //
 // Input is read a block at a time, when the last block's bytes have all
 // been taken, and handed out one byte per receive() call as the UART takes
@@ -83,6 +85,7 @@ class BufferedLine : public platform::LineEndpoint {
   int fd_ = -1;
   bool connect_pending_ = false;
   bool is_socket_ = false;
+  bool deaf_ = false;  // a write failed: the far end reads no more
   bool dropping_opening_nuls_ = false;
   std::string outbox_;
   std::deque<uint8_t> inbox_;

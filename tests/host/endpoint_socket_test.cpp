@@ -20,6 +20,7 @@
 namespace host {
 namespace {
 
+using host_test::eventually;
 using host_test::LoopbackServer;
 using host_test::read_until;
 using host_test::read_until_gone;
@@ -73,6 +74,34 @@ TEST(TcpEndpoint, APeerThatClosesLeavesTheLineQuiet) {
   std::string got;
   EXPECT_TRUE(read_until_gone(line, got));
   EXPECT_EQ(got, "bye");
+  line.send('x');
+  EXPECT_EQ(line.receive(), -1);
+}
+
+// The peer says its last and closes while the program is still reading;
+// the program's next byte to it (an XOFF, an ACK) is refused by the closed
+// connection, and everything the peer said arrives all the same.
+TEST(TcpEndpoint, APeerThatClosedIsHeardToTheEndThoughTheLineSpokeAfterIt) {
+  LoopbackServer server;
+  SocketEndpoint line(at(server, false));
+  ASSERT_TRUE(server.accept_one());
+  std::string said;
+  for (int i = 0; said.size() < 20000; ++i) said += "line " + std::to_string(i) + "\r\n";
+  server.say(said);
+  server.drop();
+  std::string got;
+  // Up to the end of the first read, when the line offers its descriptor.
+  ASSERT_TRUE(read_until(line, got, [&](const std::string& s) { return !s.empty() && line.poll_fd() >= 0; }));
+  const int fd = line.poll_fd();
+  line.send(0x13);
+  EXPECT_TRUE(eventually([fd] {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+  })) << "the closed peer resets the connection";
+  line.send(0x11);  // refused
+  EXPECT_TRUE(read_until_gone(line, got));
+  EXPECT_EQ(got.size(), said.size());
+  EXPECT_TRUE(got == said);
   line.send('x');
   EXPECT_EQ(line.receive(), -1);
 }
