@@ -179,7 +179,14 @@ void ExecEndpoint::send(uint8_t byte) {
 
 int ExecEndpoint::receive() {
   ended_.tend();
-  if (held_by_xoff_ && connected()) return -1;
+  if (held_by_xoff_ && connected()) {
+    // Turning flow control off restarts output that an XOFF held, as on
+    // a host's terminal port: a transfer program that sets its line raw
+    // is heard, whatever XOFF its data carried before.
+    termios mode{};
+    if (tcgetattr(fd(), &mode) == 0 && (mode.c_iflag & IXON)) return -1;
+    held_by_xoff_ = false;
+  }
   return BufferedLine::receive();
 }
 

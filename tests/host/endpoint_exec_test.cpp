@@ -210,6 +210,18 @@ TEST(ExecEndpoint, XoffHoldsALoginLineUntilXon) {
   EXPECT_EQ(got, expected);
 }
 
+// A command that turns its flow control off restarts what an XOFF held,
+// as a host's terminal port does.
+TEST(ExecEndpoint, XoffHoldEndsWhenTheCommandTurnsFlowControlOff) {
+  ExecEndpoint line(login_line("stty -echo; echo ready; read go; stty -ixon; echo after"));
+  line.set_dtr(true);
+  std::string got;
+  ASSERT_TRUE(read_until_contains(line, got, "ready"));
+  line.send(0x13);
+  send_text(line, "go\r");
+  EXPECT_TRUE(read_until_contains(line, got, "after"));
+}
+
 TEST(ExecEndpoint, XoffIsDataOnARawLine) {
   ExecEndpoint line(settings("sleep 0.3; printf done"));
   line.set_dtr(true);
