@@ -19,12 +19,10 @@
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 count=${COUNT:-50} rate=${RATE:-1/700} checks=${CHECKS:-crc checksum} jobs=${JOBS:-6}
-for tool in sx rx; do
-  command -v "$tool" >/dev/null || { echo "lrzsz's $tool is not installed" >&2; exit 1; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d); trap '[ -n "${KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"' EXIT
 . "$here/../tests/interop/session.sh"
+require_tools lrzsz sx rx
+make_work_dir
 
 # One transfer: DIRECTION (receive or send), CHECK, NUMBER (also the seed).
 # Writes "OUTCOME SECONDS FAR_END_CODE" to its directory's outcome file.

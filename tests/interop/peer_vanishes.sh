@@ -16,13 +16,12 @@
 set -euo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
-for tool in sx rx kermit gkermit; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
-trap finish_session EXIT
+require_tools lrzsz sx rx
+require_tools ckermit kermit
+require_tools gkermit gkermit
+make_work_dir finish_session
 
 files="$work/files"
 mkdir -p "$files"
