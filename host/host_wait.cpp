@@ -1,11 +1,14 @@
 #include "host/host_wait.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <ctime>
 #include <vector>
 
 namespace host {
+
+void end_sleeps_on_time() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 int64_t host_now_ns() {
   timespec now{};

@@ -7,6 +7,11 @@
 
 namespace host {
 
+// Sleeps of this process end when they are due rather than up to the
+// kernel's default slack (50 us) later: the real clock sleeps until a
+// character is due on a line, a few hundred microseconds at a time.
+void end_sleeps_on_time();
+
 // Monotonic host time in nanoseconds.
 int64_t host_now_ns();
 

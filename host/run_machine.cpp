@@ -19,6 +19,7 @@
 #include "host/endpoint_factory.h"
 #include "host/headless_host.h"
 #include "host/host_error.h"
+#include "host/host_wait.h"
 #include "host/interactive_host.h"
 #include "host/key_script.h"
 #include "host/line_noise.h"
@@ -211,6 +212,7 @@ int run_machine(const Build& build, int argc, char** argv) {
   // A line whose far end has gone must not kill the program on a write.
   std::signal(SIGPIPE, SIG_IGN);
   host::install_stop_signals();
+  host::end_sleeps_on_time();
   try {
     std::vector<host::ScriptStep> script;
     if (options.headless) {

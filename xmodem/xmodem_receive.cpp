@@ -87,10 +87,13 @@ BlockResult receive_data_block(int file) {
 // The cycles until EOT or until the tries run out (or the disk does).
 void receive_cycles(int file) {
   while (last_received != kEOT && tries_used < try_limit) {
-    show(tries_left(), bytes_left, "awaiting data block");
-    if (block_number == 0) status_show_mode();
+    // The answer first: the sender waits for it, the status line can be
+    // drawn while it is on the wire.
+    const int16_t tries_shown = tries_left();
     ++tries_used;
     modem_putc(reply);
+    show(tries_shown, bytes_left, "awaiting data block");
+    if (block_number == 0) status_show_mode();
     reply = block_number == 0 && settings.use_crc == 1 ? kWantCrc : kNAK;
     last_received = int16_t(modem_getc_timeout(kBlockWait));
 

@@ -72,8 +72,9 @@ DataOutcome send_data(int file, int32_t size, int32_t& bytes_sent) {
     bytes_sent += count;
 
     while (tries_used < try_limit) {
-      status_update("", int16_t(block_count), tries_left(), size - bytes_sent, "sending data block");
+      // The block is queued first and the status line drawn while it goes.
       xmodem_send_block(kSOH, block_number, block_buffer, crc_active);
+      status_update("", int16_t(block_count), tries_left(), size - bytes_sent, "sending data block");
       const int r = wait_for_answer();
       if (tries_used >= try_limit) return DataOutcome::user_quit;
       if (r == kACK) {

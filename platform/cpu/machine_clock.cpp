@@ -56,9 +56,16 @@ int MachineClock::jump_to_next_event() {
   return scheduler_.advance_to(std::max(next, scheduler_.now_ns()));
 }
 
-bool MachineClock::next_event_within_reach() const {
+bool MachineClock::next_event_within_reach(bool awaiting_input) const {
   const int64_t next = scheduler_.next_deadline();
-  return next != INT64_MAX && next - host_ns_since_power_on() <= kMostAheadOfHost_ns;
+  if (next == INT64_MAX) return false;
+  // What the outside world would see (a byte reaching the far end) waits
+  // for the host's time: running ahead there would give the far end a
+  // character before its time on the wire is over. A byte awaited from a
+  // line lands at the virtual time it is read, so running ahead while one
+  // is awaited would only make it land late.
+  const bool may_run_ahead = !awaiting_input && scheduler_.next_deadline_seen_outside() > next;
+  return next - host_ns_since_power_on() <= (may_run_ahead ? kMostAheadOfHost_ns : 0);
 }
 
 int64_t MachineClock::ns_until_next_event() const {

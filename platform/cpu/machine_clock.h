@@ -7,6 +7,10 @@
 //   it and runs that little ahead of the host's, which catches up before
 //   the clock moves again. A line delivering a character every few hundred
 //   microseconds then costs one sleep for several characters, not one each.
+//   It never runs ahead to an event seen outside the machine (a byte
+//   reaching the far end of a cable), nor while a line's device awaits a
+//   byte from the far end: the machine sleeps until the event is due, or
+//   the byte comes.
 // fast: each platform call costs kFastCallCost_ns of virtual time, so that
 //   a busy loop still sees time pass; an idle program jumps straight to the
 //   next event.
@@ -56,8 +60,10 @@ class MachineClock {
   // Real clock: how long the machine may sleep before the next event.
   int64_t ns_until_next_event() const;
   // Real clock: whether the next event is due so soon that the machine
-  // takes it at once (jump_to_next_event) instead of sleeping for it.
-  bool next_event_within_reach() const;
+  // takes it at once (jump_to_next_event) instead of sleeping for it. Only
+  // what is already due when an event seen outside is next or when
+  // `awaiting_input` (a line's device would take a byte now).
+  bool next_event_within_reach(bool awaiting_input) const;
 
  private:
   int64_t host_ns_since_power_on() const;

@@ -22,6 +22,13 @@ int64_t Scheduler::next_deadline() const {
   return queue_.empty() ? INT64_MAX : queue_.begin()->deadline_ns;
 }
 
+int64_t Scheduler::next_deadline_seen_outside() const {
+  for (const Entry& entry : queue_) {
+    if (entry.timer->seen_outside_) return entry.deadline_ns;
+  }
+  return INT64_MAX;
+}
+
 void Scheduler::reset() {
   for (const Entry& entry : queue_) entry.timer->armed_ = false;
   queue_.clear();

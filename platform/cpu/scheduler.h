@@ -23,6 +23,8 @@ class Scheduler {
 
   // The earliest armed deadline, or INT64_MAX when nothing is armed.
   int64_t next_deadline() const;
+  // The same among the timers seen outside the machine.
+  int64_t next_deadline_seen_outside() const;
 
   // Back to time 0 with nothing armed (the timers stay valid, disarmed).
   void reset();
@@ -56,6 +58,10 @@ class Timer {
   void arm_after(int64_t delay_ns) { arm(scheduler_.now_ns() + delay_ns); }
   void cancel();
   bool armed() const { return armed_; }
+  // Its action is seen outside the machine (a byte leaving on a cable), so
+  // the real clock never takes it before the host's time has come to it.
+  void mark_seen_outside() { seen_outside_ = true; }
+  bool seen_outside() const { return seen_outside_; }
   int64_t deadline_ns() const { return entry_.deadline_ns; }
 
  private:
@@ -63,6 +69,7 @@ class Timer {
   Scheduler& scheduler_;
   std::function<void()> on_expiry_;
   bool armed_ = false;
+  bool seen_outside_ = false;
   Scheduler::Entry entry_{};
 };
 

@@ -7,7 +7,8 @@
 // Where the byte reaches the chip (`land`) depends on the chip's model of
 // its cable: `Landing::at_once` for a byte that has already crossed the
 // wire on its way to the endpoint (it lands as it is taken, the rest
-// follows), `Landing::at_end` for one that shifts in over the character's
+// follows; one the host delivered a little late keeps its run's pace),
+// `Landing::at_end` for one that shifts in over the character's
 // time (it lands when the character ends, and is lost if the chip switches
 // its receiver off meanwhile).
 #pragma once
@@ -25,6 +26,12 @@ class LineReceiver {
  public:
   enum class Landing { at_once, at_end };
 
+  // How late a byte that has crossed the wire already may be taken on its
+  // run's schedule and still keep the run's pace (CharacterPace::rest_end):
+  // longer than the host keeps a busy process from running, shorter than a
+  // pause anyone would notice.
+  static constexpr int64_t kMostLateInRun_ns = 5'000'000;
+
   LineReceiver(Scheduler& scheduler, Landing landing, std::function<void(uint8_t)> land,
                std::function<void()> done)
       : scheduler_(scheduler),
@@ -40,12 +47,16 @@ class LineReceiver {
     if (byte < 0) return;
     if (landing_ == Landing::at_once) {
       land_(uint8_t(byte));
-    } else {
-      shifting_in_ = true;
-      shift_ = uint8_t(byte);
+      timer_.arm(pace_.rest_end(scheduler_.now_ns(), half_ticks, 2 * clock_hz, kMostLateInRun_ns));
+      return;
     }
+    shifting_in_ = true;
+    shift_ = uint8_t(byte);
     timer_.arm(pace_.next_end(scheduler_.now_ns(), half_ticks, 2 * clock_hz));
   }
+
+  // This end sent something: what comes next is an answer, a run of its own.
+  void end_run() { pace_.end_run(); }
 
   bool busy() const { return timer_.armed(); }
 

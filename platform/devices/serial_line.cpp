@@ -1,5 +1,7 @@
 #include "platform/devices/serial_line.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -20,6 +22,15 @@ int64_t CharacterPace::next_end(int64_t now_ns, uint64_t character_half_ticks, u
   const uint64_t elapsed_ns = (half_ticks * kNsPerSecond + half_ticks_per_second - 1) / half_ticks_per_second;
   end_ns = origin_ns + int64_t(elapsed_ns);
   return end_ns;
+}
+
+int64_t CharacterPace::rest_end(int64_t now_ns, uint64_t character_half_ticks, uint64_t half_ticks_per_second,
+                                int64_t most_late_ns) {
+  const bool keeps_pace = end_ns >= 0 && now_ns > end_ns && now_ns - end_ns <= most_late_ns;
+  const int64_t end = next_end(keeps_pace ? end_ns : now_ns, character_half_ticks, half_ticks_per_second);
+  const int64_t half_character_ns =
+      int64_t(character_half_ticks * kNsPerSecond / (2 * half_ticks_per_second));
+  return std::max(end, now_ns + half_character_ns);
 }
 
 void LineOutputs::drive(LineEndpoint* endpoint, bool dtr_pin, bool rts_pin, bool break_pin) {

@@ -75,7 +75,9 @@ SioChannel::SioChannel(Scheduler& scheduler, Sio7201& controller, int index)
       controller_(controller),
       index_(index),
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
-      receive_timer_(scheduler, [this] { finish_receive(); }) {}
+      receive_timer_(scheduler, [this] { finish_receive(); }) {
+  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
+}
 
 void SioChannel::reset() {
   transmit_timer_.cancel();

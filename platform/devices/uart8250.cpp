@@ -60,6 +60,7 @@ Uart8250::Uart8250(Scheduler& scheduler)
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
       receiver_(scheduler, LineReceiver::Landing::at_once, [this](uint8_t byte) { land(byte); },
                 [this] { finish_receive(); }) {
+  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
   reset();
 }
 
@@ -229,6 +230,7 @@ void Uart8250::finish_transmit() {
     land(byte);
   } else if (!spoiled && endpoint_) {
     endpoint_->send(byte);
+    receiver_.end_run();
   }
   if (holding_full_) load_shift_register();
   update_irq();

@@ -15,7 +15,9 @@
 // is not delivered. A byte from the endpoint has already crossed the wire: it
 // lands in the receive buffer at once, and the receiver then stays busy for
 // one character time, so a burst from the host comes in no faster than the
-// programmed rate.
+// programmed rate. A byte the host delivered a little late keeps its run's
+// pace (CharacterPace::rest_end): the next may follow it sooner, never
+// sooner than half a character, until the run is back on its schedule.
 //
 // Loop-back (modem control bit 4) turns finished characters back into the
 // receiver and the modem control outputs into the modem status inputs, and

@@ -46,6 +46,7 @@ Usart8251::Usart8251(Scheduler& scheduler)
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
       receiver_(scheduler, LineReceiver::Landing::at_end, [this](uint8_t byte) { land(byte); },
                 [this] { after_receive(); }) {
+  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
   reset();
 }
 

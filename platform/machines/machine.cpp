@@ -69,7 +69,7 @@ struct Machine::Core final : CpuBus {
   int report_fault(const MachineFault& fault);
 
   void service_host();
-  void sleep_until_next_event();
+  void sleep_until_next_event(const std::vector<int>& fds);
   void poll_lines();
   std::vector<int> line_descriptors() const;
   void run_due_actions();
@@ -145,11 +145,16 @@ bool Machine::Core::pass_time() {
 }
 
 void Machine::Core::idle() {
-  if (clock.mode() == ClockMode::fast || clock.next_event_within_reach()) {
+  if (clock.mode() == ClockMode::fast) {
     clock.jump_to_next_event();
     return;
   }
-  sleep_until_next_event();
+  const std::vector<int> fds = line_descriptors();
+  if (clock.next_event_within_reach(!fds.empty())) {
+    clock.jump_to_next_event();
+    return;
+  }
+  sleep_until_next_event(fds);
   // The clock comes up to the host's time before the lines are asked for
   // input, so that a byte that came during the sleep lands now and not at
   // the time the sleep began (its character time would then be over within
@@ -162,9 +167,8 @@ void Machine::Core::idle() {
 // The real clock's idle: the process sleeps in poll() on the host's and the
 // lines' descriptors until the next event is due (a UART's next character
 // time among them) or input arrives.
-void Machine::Core::sleep_until_next_event() {
+void Machine::Core::sleep_until_next_event(const std::vector<int>& fds) {
   int64_t timeout_ns = std::min(clock.ns_until_next_event(), kLongestSleep_ns);
-  std::vector<int> fds = line_descriptors();
   if (config.host) {
     config.host->service(timeout_ns, fds.data(), int(fds.size()));
   } else {

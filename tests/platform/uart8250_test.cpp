@@ -347,6 +347,49 @@ TEST_F(Uart8250Test, FirstByteLandsAtOnceAndTheNextOneCharacterTimeLater) {
   EXPECT_EQ(uart.overruns(), 0u);
 }
 
+// A byte the host delivered late (its sender or this machine was kept from
+// running) keeps its run's pace: the next one, already waiting, follows at
+// its place in the run, but never sooner than half a character. A byte too
+// late for that, or one after this end has sent something (an answer),
+// starts a run of its own.
+TEST_F(Uart8250Test, ALateByteKeepsItsRunsPace) {
+  const int64_t c = run_end_ns(1, 20, 12);  // 9600 bit/s
+  struct Case {
+    const char* name;
+    int64_t late_ns;
+    bool answered;
+    int64_t third_lands_ns;  // after the second landed
+  };
+  const Case cases[] = {
+      {"SlightlyLate", 300'000, false, c - 300'000},
+      {"LateByMoreThanHalfACharacter", 800'000, false, c / 2},
+      {"TooLate", 6'000'000, false, c},
+      {"AfterAnAnswer", 300'000, true, c},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    scheduler.reset();
+    uart.reset();
+    set_divisor(12);
+    line.to_say = {'1'};
+    uart.poll_line();
+    EXPECT_EQ(uart.read(kData), '1');
+    if (k.answered) uart.write(kData, 'a');
+    scheduler.advance_to(c + k.late_ns);
+    ASSERT_EQ(line.sent.size(), k.answered ? 1u : 0u);
+    line.to_say = {'2', '3'};
+    uart.poll_line();
+    EXPECT_EQ(uart.read(kData), '2');
+    const int64_t second_ns = scheduler.now_ns();
+    scheduler.advance_to(second_ns + k.third_lands_ns - 1);
+    EXPECT_EQ(uart.read(kLsr) & kDr, 0);
+    scheduler.advance_to(second_ns + k.third_lands_ns);
+    EXPECT_EQ(uart.read(kLsr) & kDr, kDr);
+    EXPECT_EQ(uart.read(kData), '3');
+  }
+  EXPECT_EQ(uart.overruns(), 0u);
+}
+
 // The receiver's rest follows the baud clock: a byte that came at the
 // power-on rate does not hold the next back for that slow character time
 // once the program sets its speed, and a slower rate does not stretch a
