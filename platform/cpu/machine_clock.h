@@ -64,9 +64,9 @@ class MachineClock {
   // what is already due when an event seen outside is next or when
   // `awaiting_input` (a line's device would take a byte now).
   bool next_event_within_reach(bool awaiting_input) const;
+  int64_t host_ns_since_power_on() const;
 
  private:
-  int64_t host_ns_since_power_on() const;
   int advance_event_by_event(int64_t target_ns, const std::function<void()>& between_events);
 
   Scheduler& scheduler_;

@@ -291,6 +291,7 @@ int Machine::run(ProgramMain program) {
 void Machine::power_off() { core_->power_off_requested = true; }
 
 int64_t Machine::now_ns() const { return core_->scheduler.now_ns(); }
+int64_t Machine::host_ns_since_power_on() const { return core_->clock.host_ns_since_power_on(); }
 
 void Machine::at(int64_t when_ns, std::function<void()> action) {
   core_->actions.emplace(when_ns, std::move(action));

@@ -86,6 +86,10 @@ class Machine {
 
   // The virtual clock, in nanoseconds since power-on.
   int64_t now_ns() const;
+  // The host's clock in the real clock mode, in nanoseconds since power-on:
+  // what the virtual clock follows (and never runs ahead of to an event the
+  // outside world would see).
+  int64_t host_ns_since_power_on() const;
 
   // One-shot events on the virtual clock, for the host side and tests.
   void at(int64_t when_ns, std::function<void()> action);

@@ -3,7 +3,6 @@
 // events cannot pile up where no handler can take them.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "platform/cpu/cpu_api.h"
@@ -74,16 +73,12 @@ class TwoByteFarEnd : public LineEndpoint {
 };
 
 // Sends three bytes back to back at 9600 bit/s, polling the line status
-// for the holding register between them; the host's time when the first
-// was written.
-std::chrono::steady_clock::time_point first_written;
-
+// for the holding register between them.
 int sending_program(int, char**) {
   cpu::outb(0x3FB, 0x83);  // divisor 12: 9600 bit/s
   cpu::outb(0x3F8, 12);
   cpu::outb(0x3F9, 0);
   cpu::outb(0x3FB, 0x03);
-  first_written = std::chrono::steady_clock::now();
   for (uint8_t byte : {'a', 'b', 'c'}) {
     while (!(cpu::inb(0x3FD) & 0x20)) {
     }
@@ -94,28 +89,36 @@ int sending_program(int, char**) {
   return 0;
 }
 
+// What the far end heard when, on the machine's clock and on the host's.
 struct TimedFarEnd : LineEndpoint {
-  void send(uint8_t) override { heard.push_back(std::chrono::steady_clock::now()); }
+  void send(uint8_t) override {
+    heard.push_back({running->now_ns(), running->host_ns_since_power_on()});
+  }
   int receive() override { return -1; }
-  std::vector<std::chrono::steady_clock::time_point> heard;
+  struct When {
+    int64_t virtual_ns, host_ns;
+  };
+  std::vector<When> heard;
 };
 
 // The real clock may run a little ahead of the host's while the program
-// waits, but never so far that the far end hears a byte before its
-// character time on the wire is over.
-TEST(MachineClock, TheFarEndHearsNoByteBeforeItsCharacterTimeIsOver) {
+// waits, but never to a byte reaching the far end: that would hear it
+// before its character time on the wire is over.
+TEST(MachineClock, TheFarEndHearsNoByteBeforeItsTimeOnTheHostsClock) {
   TimedFarEnd far_end;
   MachineConfig config;
   config.clock = ClockMode::real;
   config.com[0] = &far_end;
   PcMachine machine(config);
+  running = &machine;
   ASSERT_EQ(machine.run(sending_program), 0);
+  running = nullptr;
   ASSERT_EQ(far_end.heard.size(), 3u);
-  constexpr int64_t kCharacter_ns = 1'041'667;
   for (size_t k = 0; k < far_end.heard.size(); ++k) {
-    const int64_t after_ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(far_end.heard[k] - first_written).count();
-    EXPECT_GE(after_ns, int64_t(k + 1) * kCharacter_ns) << "byte " << k;
+    EXPECT_GE(far_end.heard[k].host_ns, far_end.heard[k].virtual_ns) << "byte " << k;
+    if (k > 0) {
+      EXPECT_NEAR(far_end.heard[k].virtual_ns - far_end.heard[k - 1].virtual_ns, 1'041'667, 1) << k;
+    }
   }
 }
 
