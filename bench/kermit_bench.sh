@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: 64 KiB of random bytes and 64 KiB of English text,
 # sent and received by corvane_pc with C-Kermit at the far end of its exec
-# line (the program paces its own line), and C-Kermit to C-Kermit over a line
-# paced the same way by bench/line_relay.py; 9600 and 38400 bit/s; 94-byte
+# line (the program paces its own line), between two corvane_pc (the sender
+# headless behind the receiver's exec line), and C-Kermit to C-Kermit over a
+# line paced the same way by bench/line_relay.py; 9600 and 38400 bit/s; 94-byte
 # packets, no windows, block check 1 everywhere. Times come from
 # line_relay.py in the middle of the line: first SOH to last byte. Each is
 # divided by the physical limit (file bytes x 10 / bit rate) and by what
 # the line needs for the bytes that crossed it (both ways: one packet is in
-# flight at a time). CPU: corvane_pc's user + system seconds.
+# flight at a time). CPU: the receiving corvane_pc's user + system seconds
+# (between two corvanes too).
 #
 # usage: [RATES="9600 38400"] bench/kermit_bench.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
@@ -98,6 +100,19 @@ for rate in ${RATES:-9600 38400}; do
       "exec:cd $d/rx && exec python3 $relay --log $d/line.log kermit $work/receive.ksc -Y -H -q")
     cmp -s "$work/$name" "$(find "$d/rx" -iname "$name")" || { echo "send of $name at $rate differs" >&2; exit 1; }
     report "corvane_pc sends $name" $rate "$d/line.log" "$cpu"
+
+    # corvane_pc to corvane_pc: the sender headless behind the receiver's
+    # exec line, through the relay.
+    d="$work/$rate-$name-corvanes"; mkdir -p "$d/sender"; cp "$work/$name" "$d/sender/"
+    cp "$exe" "$d/sender/corvane"
+    "$patch_tool" "$d/sender/corvane" transfer_mode=5 baud_rate=$rate >/dev/null
+    printf '%s\n' 'wait-for "Type ESCape for Menu" 20' 'key Esc' 'wait 0.3' 'type t' \
+      'wait-for "File(s) to send" 20' "type $name\\r" 'wait-for "All Files Sent OK" 600' 'wait 2' 'quit' \
+      >"$d/sender/keys"
+    cpu=$(corvane "$d" $rate r "Disk or directory" "*" "All Files Recieived" \
+      "exec-raw:cd $d/sender && exec python3 $relay --log $d/line.log ./corvane --headless --keys=keys --com1=tty:/dev/tty")
+    cmp -s "$work/$name" "$d/$name" || { echo "corvane to corvane of $name at $rate differs" >&2; exit 1; }
+    report "corvane_pc to corvane_pc $name" $rate "$d/line.log" "$cpu"
 
     d="$work/$rate-$name-ckermit"; mkdir -p "$d"
     (cd "$work" && python3 "$relay" --log "$d/line.log" --pace $rate \
