@@ -251,7 +251,7 @@ int main(int argc, char **argv) {
   }
   for (int i = 0; i < 2; ++i) {
     if (pids[i] > 0) {
-      kill(pids[i], SIGHUP);
+      kill(pids[i], SIGKILL);  /* its part is over; the program above us hangs up soon after */
       while (wait4(pids[i], NULL, 0, &usage[i]) < 0 && errno == EINTR) {
       }
     }
