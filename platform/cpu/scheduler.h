@@ -61,7 +61,6 @@ class Timer {
   // Its action is seen outside the machine (a byte leaving on a cable), so
   // the real clock never takes it before the host's time has come to it.
   void mark_seen_outside() { seen_outside_ = true; }
-  bool seen_outside() const { return seen_outside_; }
   int64_t deadline_ns() const { return entry_.deadline_ns; }
 
  private:
