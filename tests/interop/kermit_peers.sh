@@ -130,12 +130,14 @@ else
 fi
 
 # From a sender: C-Kermit is stopped once 4 KiB of the file have arrived,
-# and another C-Kermit sends the error packet. The part received stays,
-# closed.
+# and another C-Kermit sends the error packet a second later, once the
+# acknowledgement of the last packet has gone out: bytes that arrive while
+# corvane sends a packet are discarded as its own echo. The part received
+# stays, closed.
 drive="$work/error-from-sender"; mkdir -p "$drive"
 stop_when_grown="while [ \$(stat -c %s $drive/R64K.BIN 2>/dev/null || echo 0) -lt 4096 ]; do sleep 0.1; done; kill -9 \$(cat $work/sender.pid)"
 if run_corvane "$plain" "$drive" \
-    "exec:cd $files; ($stop_when_grown) & sh -c 'echo \$\$ >$work/sender.pid; exec kermit -Y -H -i -q -e 94 -v 1 -s R64K.BIN'; kermit -Y -H -q -C 'set block-check 1,e-packet,exit'" \
+    "exec:cd $files; ($stop_when_grown) & sh -c 'echo \$\$ >$work/sender.pid; exec kermit -Y -H -i -q -e 94 -v 1 -s R64K.BIN'; sleep 1; kermit -Y -H -q -C 'set block-check 1,e-packet,exit'" \
     r "Disk or directory" "*" "Remote:" 240; then
   grep -q 'Remote: "User cancelled"' "$drive.screen" || fail "the sender's error text is not shown"
   grep -q "R64K.BIN (incomplete, kept)" "$drive.screen" || fail "the partial file is not reported"
