@@ -3,21 +3,25 @@
 # sent and received by corvane_pc with C-Kermit at the far end of its exec
 # line (the program paces its own line), between two corvane_pc (the sender
 # headless behind the receiver's exec line), and C-Kermit to C-Kermit over a
-# line paced the same way by bench/line_relay.py; 9600 and 38400 bit/s; 94-byte
-# packets, no windows, block check 1 everywhere. Times come from
-# line_relay.py in the middle of the line: first SOH to last byte. Each is
-# divided by the physical limit (file bytes x 10 / bit rate) and by what
-# the line needs for the bytes that crossed it (both ways: one packet is in
-# flight at a time). CPU: the receiving corvane_pc's user + system seconds
-# (between two corvanes too).
+# wire paced the same way (a byte reaches the far end ten bit times after it
+# was written, as from a UART); 9600 and 38400 bit/s; 94-byte packets, no
+# windows, block check 1 everywhere. bench/wire_relay.c sits in the middle
+# of every line and timestamps each byte as it passes; times are first SOH
+# to last byte. Each is divided by the physical limit (file bytes x 10 / bit
+# rate) and by what the line needs for the bytes that crossed it (both
+# ways: one packet is in flight at a time). CPU: the receiving corvane_pc's
+# user + system seconds (between two corvanes too).
 #
 # usage: [RATES="9600 38400"] bench/kermit_bench.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-relay="$here/line_relay.py"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-command -v kermit >/dev/null || { echo "C-Kermit (kermit) is not installed" >&2; exit 1; }
+for tool in kermit cc; do
+  command -v $tool >/dev/null || { echo "$tool is not installed (ckermit, gcc)" >&2; exit 1; }
+done
+cc -O2 -o "$work/wire_relay" "$here/wire_relay.c" -lutil
+relay="$work/wire_relay"
 
 head -c 65536 /dev/urandom >"$work/RANDOM.BIN"
 python3 - "$work/TEXT.TXT" <<'PY'
@@ -38,18 +42,28 @@ set reliable off'
 printf '%s\nsend \\%%1\nexit\n' "$settings" >"$work/send.ksc"
 printf '%s\nreceive\nexit\n' "$settings" >"$work/receive.ksc"
 
-# report WHAT RATE LOG [CPU]
+# report WHAT RATE LOG [CPU]: from the relay's log, the first SOH either
+# way to the last byte, and the bytes that crossed each way.
 report() {
   python3 - "$@" <<'PY'
 import sys
 what, rate, log = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 cpu = sys.argv[4] if len(sys.argv) > 4 else ''
-start, end, a, b = open(log).read().split()
-t = float(end) - float(start)
+start, end, counts = None, None, {'a': 0, 'b': 0}
+for line in open(log):
+    at, direction, value = line.split()[:3]
+    if at == 'cpu':
+        continue
+    at = int(at) / 1e9
+    if start is None and int(value, 16) == 1:
+        start = at
+    end = at
+    counts[direction] += 1
+t = end - start
 limit = 65536 * 10 / rate
-need = (int(a) + int(b)) * 10 / rate
+need = (counts['a'] + counts['b']) * 10 / rate
 print('%-34s %5d bit/s: %6.1f s  %.2f x limit  %.3f x line need (%d + %d bytes)%s'
-      % (what, rate, t, t / limit, t / need, int(a), int(b), ('  cpu %s s' % cpu) if cpu else ''))
+      % (what, rate, t, t / limit, t / need, counts['a'], counts['b'], ('  cpu %s s' % cpu) if cpu else ''))
 PY
 }
 
@@ -91,13 +105,13 @@ for rate in ${RATES:-9600 38400}; do
   for name in RANDOM.BIN TEXT.TXT; do
     d="$work/$rate-$name-receive"; mkdir -p "$d"
     cpu=$(corvane "$d" $rate r "Disk or directory" "*" "All Files Recieived" \
-      "exec:cd $work && exec python3 $relay --log $d/line.log kermit $work/send.ksc -Y -H -q = $name")
+      "exec:cd $work && exec $relay $d/line.log kermit $work/send.ksc -Y -H -q = $name")
     cmp -s "$work/$name" "$d/$name" || { echo "receive of $name at $rate differs" >&2; exit 1; }
     report "corvane_pc receives $name" $rate "$d/line.log" "$cpu"
 
     d="$work/$rate-$name-send"; mkdir -p "$d/rx"; cp "$work/$name" "$d/"
     cpu=$(corvane "$d" $rate t "File(s) to send" "$name" "All Files Sent OK" \
-      "exec:cd $d/rx && exec python3 $relay --log $d/line.log kermit $work/receive.ksc -Y -H -q")
+      "exec:cd $d/rx && exec $relay $d/line.log kermit $work/receive.ksc -Y -H -q")
     cmp -s "$work/$name" "$(find "$d/rx" -iname "$name")" || { echo "send of $name at $rate differs" >&2; exit 1; }
     report "corvane_pc sends $name" $rate "$d/line.log" "$cpu"
 
@@ -110,12 +124,12 @@ for rate in ${RATES:-9600 38400}; do
       'wait-for "File(s) to send" 20' "type $name\\r" 'wait-for "All Files Sent OK" 600' 'wait 2' 'quit' \
       >"$d/sender/keys"
     cpu=$(corvane "$d" $rate r "Disk or directory" "*" "All Files Recieived" \
-      "exec-raw:cd $d/sender && exec python3 $relay --log $d/line.log ./corvane --headless --keys=keys --com1=tty:/dev/tty")
+      "exec-raw:cd $d/sender && exec $relay $d/line.log ./corvane --headless --keys=keys --com1=tty:/dev/tty")
     cmp -s "$work/$name" "$d/$name" || { echo "corvane to corvane of $name at $rate differs" >&2; exit 1; }
     report "corvane_pc to corvane_pc $name" $rate "$d/line.log" "$cpu"
 
     d="$work/$rate-$name-ckermit"; mkdir -p "$d"
-    (cd "$work" && python3 "$relay" --log "$d/line.log" --pace $rate \
+    (cd "$work" && "$relay" "$d/line.log" --pace $rate \
       kermit "$work/send.ksc" -Y -H -q = "$name" --- \
       sh -c "cd $d && exec kermit $work/receive.ksc -Y -H -q")
     cmp -s "$work/$name" "$d/$name" || { echo "C-Kermit to C-Kermit of $name at $rate differs" >&2; exit 1; }
