@@ -13,33 +13,51 @@
 
 namespace host_test {
 
-class LoopbackServer {
+// A socket listening on 127.0.0.1, on a port the kernel picks.
+class LoopbackListener {
  public:
-  LoopbackServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 4);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+  explicit LoopbackListener(int backlog) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address_.sin_family = AF_INET;
+    address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
+    listen(fd_, backlog);
+    socklen_t length = sizeof address_;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &length);
   }
-  ~LoopbackServer() {
-    drop();
-    close(listener_);
+  ~LoopbackListener() { stop(); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  int fd() const { return fd_; }
+  const sockaddr_in& address() const { return address_; }
+  int port() const { return ntohs(address_.sin_port); }
+  std::string where() const { return "127.0.0.1:" + std::to_string(port()); }
+
+  // Closes the socket, so that the port refuses connections.
+  void stop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
   }
 
-  int port() const { return port_; }
-  std::string where() const { return "127.0.0.1:" + std::to_string(port_); }
+ private:
+  int fd_ = -1;
+  sockaddr_in address_{};
+};
+
+class LoopbackServer {
+ public:
+  ~LoopbackServer() { drop(); }
+
+  int port() const { return listener_.port(); }
+  std::string where() const { return listener_.where(); }
 
   // Waits for the next connection; false when none came in time.
   bool accept_one(int patience_ms = 5000) {
     drop();
-    pollfd p{listener_, POLLIN, 0};
+    pollfd p{listener_.fd(), POLLIN, 0};
     if (poll(&p, 1, patience_ms) != 1) return false;
-    client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    client_ = accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
     return client_ >= 0;
   }
 
@@ -79,15 +97,11 @@ class LoopbackServer {
   }
 
   // Stops listening, so that the port refuses connections.
-  void stop_listening() {
-    close(listener_);
-    listener_ = -1;
-  }
+  void stop_listening() { listener_.stop(); }
 
  private:
-  int listener_ = -1;
+  LoopbackListener listener_{4};
   int client_ = -1;
-  int port_ = 0;
 };
 
 // A port on 127.0.0.1 that never answers a call: its listener's queue is
@@ -97,31 +111,23 @@ class LoopbackServer {
 class SilentServer {
  public:
   SilentServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 0);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    const sockaddr_in& address = listener_.address();
     for (int& filler : fillers_) {
       filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      (void)connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      (void)connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
   }
   ~SilentServer() {
     for (int filler : fillers_) close(filler);
-    close(listener_);
   }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
 
-  std::string where() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string where() const { return listener_.where(); }
 
  private:
-  int listener_ = -1;
+  LoopbackListener listener_{0};
   int fillers_[2] = {-1, -1};
-  int port_ = 0;
 };
 
 }  // namespace host_test
