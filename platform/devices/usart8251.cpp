@@ -3,9 +3,9 @@
 namespace platform {
 namespace {
 
-// Register offsets.
+// Register offsets: data at even addresses, control at odd ones (mode,
+// sync and command bytes; status when read).
 constexpr int kData = 0;
-constexpr int kControl = 1;  // mode, sync and command bytes; status when read
 
 // Mode byte.
 constexpr uint8_t kModeFactorMask = 0x03;  // 0: synchronous, 1: x1, 2: x16, 3: x64
@@ -222,6 +222,10 @@ void Usart8251::land(uint8_t byte) {
 }
 
 // --- line timing ---------------------------------------------------------------------
+
+bool Usart8251::asynchronous() const { return (mode_ & kModeFactorMask) != 0; }
+bool Usart8251::transmit_enabled() const { return (command_ & kCommandTransmitEnable) != 0; }
+bool Usart8251::receive_enabled() const { return (command_ & kCommandReceiveEnable) != 0; }
 
 uint8_t Usart8251::data_mask() const { return uint8_t((1u << (5 + ((mode_ >> 2) & 0x03))) - 1); }
 

@@ -90,9 +90,9 @@ class Usart8251 {
   void after_receive();
   void land(uint8_t byte);
 
-  bool asynchronous() const { return (mode_ & 0x03) != 0; }
-  bool transmit_enabled() const { return (command_ & 0x01) != 0; }
-  bool receive_enabled() const { return (command_ & 0x04) != 0; }
+  bool asynchronous() const;
+  bool transmit_enabled() const;
+  bool receive_enabled() const;
   uint8_t data_mask() const;
   uint64_t character_half_ticks() const;
   bool line_running() const;
