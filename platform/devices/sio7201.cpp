@@ -75,13 +75,14 @@ SioChannel::SioChannel(Scheduler& scheduler, Sio7201& controller, int index)
       controller_(controller),
       index_(index),
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
-      receive_timer_(scheduler, [this] { finish_receive(); }) {
+      receiver_(scheduler, LineReceiver::Landing::at_once, [this](uint8_t byte) { land(byte); },
+                [this] { finish_receive(); }) {
   transmit_timer_.mark_seen_outside();  // the far end hears the byte then
 }
 
 void SioChannel::reset() {
   transmit_timer_.cancel();
-  receive_timer_.cancel();
+  receiver_.reset();
   wr_.fill(0);
   pointer_ = 0;
   tx_buffer_full_ = false;
@@ -94,7 +95,6 @@ void SioChannel::reset() {
   overrun_ = false;
   first_char_armed_ = true;
   transmit_pace_ = CharacterPace{};
-  receive_pace_ = CharacterPace{};
   clock_mode_set_ = false;
   update_outputs();  // DTR, RTS and break fall
 }
@@ -213,7 +213,10 @@ void SioChannel::finish_transmit() {
   const bool spoiled = shift_cut_by_break_ || line_.in_break;
   shift_full_ = false;
   shift_cut_by_break_ = false;
-  if (!spoiled && endpoint_) endpoint_->send(byte);
+  if (!spoiled && endpoint_) {
+    endpoint_->send(byte);
+    receiver_.end_run();
+  }
   if (tx_buffer_full_ && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
   controller_.update_irq();
 }
@@ -226,21 +229,22 @@ void SioChannel::poll_line() {
 }
 
 bool SioChannel::ready_to_receive() const {
-  return endpoint_ && !receive_timer_.armed() && clock_hz_ > 0;
+  return endpoint_ && !receiver_.busy() && clock_hz_ > 0;
 }
 
-// Takes the far end's next byte when the receiver is free. While the
-// receiver is off, what comes down the line is lost. The byte has already
-// crossed the wire on its way to the endpoint, so it lands at once; the
-// receiver then rests for the character's time, so that consecutive bytes
-// are never closer than the line allows.
+// Takes the far end's next byte when the receiver is free. The byte has
+// already crossed the wire on its way to the endpoint, so it lands at once;
+// the receiver then rests for the character's time (write_control and
+// set_clock leave a rest under way at the old rate). While the receiver is
+// off, what comes down the line is lost: it is taken from the far end and
+// dropped, with no rest.
 void SioChannel::start_receive() {
   if (!ready_to_receive()) return;
-  const int byte = endpoint_->receive();
-  if (byte < 0) return;
-  if (!(wr_[3] & kWr3ReceiverEnable)) return;
-  land(uint8_t(byte));
-  receive_timer_.arm(next_character_end(receive_pace_));
+  if (!(wr_[3] & kWr3ReceiverEnable)) {
+    (void)endpoint_->receive();
+    return;
+  }
+  receiver_.start(*endpoint_, character_half_counts(), uint64_t(clock_hz_));
 }
 
 void SioChannel::finish_receive() {

@@ -40,6 +40,7 @@
 #include <memory>
 
 #include "platform/devices/line_endpoint.h"
+#include "platform/devices/line_receiver.h"
 #include "platform/devices/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
@@ -106,7 +107,7 @@ class SioChannel {
   Sio7201& controller_;
   int index_;
   Timer transmit_timer_;
-  Timer receive_timer_;
+  LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
   int64_t clock_hz_ = 0;
   uint32_t clock_divide_by_ = 1;
@@ -120,14 +121,14 @@ class SioChannel {
   uint8_t shift_ = 0;
   bool shift_cut_by_break_ = false;
   bool tx_pending_ = false;  // the buffer became empty
-  // Receiver: line -> three-character FIFO, then one character time of rest.
+  // Receiver: line -> three-character FIFO; the receiver rests for the
+  // character's time.
   static constexpr size_t kFifoDepth = 3;
   std::deque<uint8_t> fifo_;
   bool overrun_ = false;
   bool first_char_armed_ = true;  // receive interrupt on the first character only
   // In half periods of the input clock.
   CharacterPace transmit_pace_;
-  CharacterPace receive_pace_;
   uint64_t overruns_ = 0;
   LineOutputs line_;
   bool clock_mode_set_ = false;  // write register 4 written since reset

@@ -127,6 +127,51 @@ TEST_F(Sio7201Test, ReceivedCharacterInterruptsUntilReadAndSecondCauseGetsItsOwn
   EXPECT_EQ(sio.read(kDataA), 'i');
 }
 
+// A byte the host delivered late (its sender or this machine was kept from
+// running) keeps its run's pace: the next one, already waiting, follows at
+// its place in the run, but never sooner than half a character. A byte too
+// late for that, or one after this end has sent something (an answer),
+// starts a run of its own.
+TEST_F(Sio7201Test, ALateByteKeepsItsRunsPace) {
+  const int64_t c = character_ns(8);
+  const int64_t run_of_two = character_ns(8, 2);
+  struct Case {
+    const char* name;
+    int64_t late_ns;
+    bool answered;
+    int64_t third_lands_ns;  // after the second landed
+  };
+  const Case cases[] = {
+      {"SlightlyLate", 300'000, false, run_of_two - (c + 300'000)},
+      {"LateByMoreThanHalfACharacter", 800'000, false, c / 2},
+      {"TooLate", 6'000'000, false, c},
+      {"AfterAnAnswer", 300'000, true, c},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    scheduler.reset();
+    sio.reset();
+    program(kControlA, kActive);
+    line[0].sent.clear();
+    line[0].to_say = {'1'};
+    sio.channel(0).poll_line();
+    EXPECT_EQ(sio.read(kDataA), '1');
+    if (k.answered) sio.write(kDataA, 'a');
+    scheduler.advance_to(c + k.late_ns);
+    ASSERT_EQ(line[0].sent.size(), k.answered ? 1u : 0u);
+    line[0].to_say = {'2', '3'};
+    sio.channel(0).poll_line();
+    EXPECT_EQ(sio.read(kDataA), '2');
+    const int64_t second_ns = scheduler.now_ns();
+    scheduler.advance_to(second_ns + k.third_lands_ns - 1);
+    EXPECT_EQ(read_register(kControlA, 0) & 0x01, 0);
+    scheduler.advance_to(second_ns + k.third_lands_ns);
+    EXPECT_EQ(read_register(kControlA, 0) & 0x01, 0x01);
+    EXPECT_EQ(sio.read(kDataA), '3');
+  }
+  EXPECT_EQ(sio.channel(0).overruns(), 0u);
+}
+
 TEST_F(Sio7201Test, ChannelBCausesAreTheLowFour) {
   program(kControlA, kQuiet);
   program(kControlB, kActive);
