@@ -17,8 +17,10 @@ int64_t host_now_ns() {
 }
 
 short wait_for_input(int64_t timeout_ns, const int* fds, int fd_count, int extra_fd) {
-  std::vector<pollfd> set;
-  set.reserve(size_t(fd_count) + 1);
+  // Kept from call to call: the machine sleeps here for every byte of a
+  // transfer.
+  thread_local std::vector<pollfd> set;
+  set.clear();
   if (extra_fd >= 0) set.push_back(pollfd{extra_fd, POLLIN, 0});
   for (int i = 0; i < fd_count; ++i) {
     if (fds[i] >= 0) set.push_back(pollfd{fds[i], POLLIN, 0});

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <vector>
 
 namespace platform {
 
@@ -40,7 +40,14 @@ class Scheduler {
                                               : sequence < other.sequence;
     }
   };
-  std::set<Entry> queue_;
+  // Armed timers, latest first: the next to fire is at the back, so firing
+  // one is a pop, and arming one (a handful are armed at a time) moves a few
+  // entries within storage that is kept, never allocated anew.
+  std::vector<Entry> queue_;
+
+  static bool later(const Entry& a, const Entry& b);  // the queue's order
+  void insert(const Entry& entry);
+  void erase(const Entry& entry);
   int64_t now_ns_ = 0;
   uint64_t next_sequence_ = 0;
 };

@@ -71,7 +71,7 @@ struct Machine::Core final : CpuBus {
   void service_host();
   void sleep_until_next_event(const std::vector<int>& fds);
   void poll_lines();
-  std::vector<int> line_descriptors() const;
+  const std::vector<int>& line_descriptors();
   void run_due_actions();
   void arm_actions();
 
@@ -91,6 +91,9 @@ struct Machine::Core final : CpuBus {
     std::function<bool()> takes_input;
   };
   std::vector<SerialLine> lines;
+  std::vector<int> descriptors;  // line_descriptors()' answer, its storage kept
+  // What runs after each event as the clock moves: made once, not per call.
+  const std::function<void()> deliver_interrupts{[this] { cpu.deliver_interrupts(); }};
   Timer host_service_timer{scheduler, [this] { service_host(); }};
   // One-shot actions of at()/after(), in time order (equal times in the
   // order they were scheduled), run by one timer armed at the earliest.
@@ -139,7 +142,7 @@ bool Machine::Core::pass_time() {
   // a handler's own port reads would let device events pile up that only
   // the next handler can take (a UART overrun).
   if (!cpu.interrupt_flag()) return false;
-  int fired = clock.pass_call([this] { cpu.deliver_interrupts(); });
+  int fired = clock.pass_call(deliver_interrupts);
   if (power_off_requested) throw PowerOff{};
   return fired > 0;
 }
@@ -149,7 +152,7 @@ void Machine::Core::idle() {
     clock.jump_to_next_event();
     return;
   }
-  const std::vector<int> fds = line_descriptors();
+  const std::vector<int>& fds = line_descriptors();
   if (clock.next_event_within_reach(!fds.empty())) {
     clock.jump_to_next_event();
     return;
@@ -160,7 +163,7 @@ void Machine::Core::idle() {
   // the time the sleep began (its character time would then be over within
   // a call or two). A program that waits with interrupts disabled (polling
   // a device) sees time pass this way too, though its calls take none.
-  clock.catch_up_after_sleep([this] { cpu.deliver_interrupts(); });
+  clock.catch_up_after_sleep(deliver_interrupts);
   poll_lines();
 }
 
@@ -181,7 +184,7 @@ void Machine::Core::sleep_until_next_event(const std::vector<int>& fds) {
 
 void Machine::Core::service_host() {
   if (config.host) {
-    std::vector<int> fds = line_descriptors();
+    const std::vector<int>& fds = line_descriptors();
     config.host->service(0, fds.data(), int(fds.size()));
   }
   poll_lines();
@@ -194,13 +197,13 @@ void Machine::Core::poll_lines() {
 
 // The descriptors worth waking for: those of cables whose device would take
 // a byte now.
-std::vector<int> Machine::Core::line_descriptors() const {
-  std::vector<int> fds;
+const std::vector<int>& Machine::Core::line_descriptors() {
+  descriptors.clear();
   for (const SerialLine& line : lines) {
     LineEndpoint* endpoint = config.com[line.port];
-    if (endpoint && line.takes_input() && endpoint->poll_fd() >= 0) fds.push_back(endpoint->poll_fd());
+    if (endpoint && line.takes_input() && endpoint->poll_fd() >= 0) descriptors.push_back(endpoint->poll_fd());
   }
-  return fds;
+  return descriptors;
 }
 
 // --- scheduled actions -------------------------------------------------------------
