@@ -15,7 +15,7 @@ namespace host {
 HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, QuitKeys quit_keys)
     : steps_(std::move(steps)), stop_(quit_keys) {}
 
-void HeadlessHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
+void HeadlessHost::service(int64_t timeout_ns, platform::LineWait* lines, int line_count) {
   if (machine_ == nullptr || finished_) return;
   // Events armed before the machine boots would not survive its power-on,
   // so the script starts at the first service call of the running machine.
@@ -24,7 +24,7 @@ void HeadlessHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
     advance();
   }
   carry_on_stop();
-  if (timeout_ns > 0 && !finished_) wait_for_input(timeout_ns, fds, fd_count, -1);
+  if (timeout_ns > 0 && !finished_) wait_for_input(timeout_ns, lines, line_count, -1);
   carry_on_stop();
 }
 

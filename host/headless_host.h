@@ -25,7 +25,7 @@ class HeadlessHost : public platform::HostHooks {
 
   void attach(platform::Machine& machine) { machine_ = &machine; }
 
-  void service(int64_t timeout_ns, const int* fds, int fd_count) override;
+  void service(int64_t timeout_ns, platform::LineWait* lines, int line_count) override;
 
   // Why the script could not finish (a wait-for that timed out); empty when
   // it ran to its end or is still running.

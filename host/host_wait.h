@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/machines/host_hooks.h"
+
 namespace host {
 
 // Sleeps of this process end when they are due rather than up to the
@@ -15,8 +17,9 @@ void end_sleeps_on_time();
 // Monotonic host time in nanoseconds.
 int64_t host_now_ns();
 
-// Waits on `fds` (plus `extra_fd` unless -1) for input; returns the
-// poll revents of `extra_fd` (0 when it is not ready or -1).
-short wait_for_input(int64_t timeout_ns, const int* fds, int fd_count, int extra_fd);
+// Waits on the descriptors of `lines` (plus `extra_fd` unless -1) for
+// input, and marks each line's as ready or not; returns the poll revents of
+// `extra_fd` (0 when it is not ready or -1).
+short wait_for_input(int64_t timeout_ns, platform::LineWait* lines, int line_count, int extra_fd);
 
 }  // namespace host

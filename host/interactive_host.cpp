@@ -80,7 +80,7 @@ int64_t InteractiveHost::refresh() {
   return 0;
 }
 
-void InteractiveHost::service(int64_t timeout_ns, const int* fds, int fd_count) {
+void InteractiveHost::service(int64_t timeout_ns, platform::LineWait* lines, int line_count) {
   if (machine_ == nullptr) return;
   carry_on_stop();
   take_keys();
@@ -88,7 +88,7 @@ void InteractiveHost::service(int64_t timeout_ns, const int* fds, int fd_count) 
   if (timeout_ns <= 0 || powered_off_) return;
   const int64_t wait_ns = redraw_in > 0 ? std::min(timeout_ns, redraw_in) : timeout_ns;
   const short terminal =
-      wait_for_input(wait_ns, fds, fd_count, terminal_gone_ ? -1 : STDIN_FILENO);
+      wait_for_input(wait_ns, lines, line_count, terminal_gone_ ? -1 : STDIN_FILENO);
   // The terminal hung up: nobody is left to type, so the run ends as for
   // the SIGHUP that usually comes with it.
   if (terminal & (POLLHUP | POLLERR | POLLNVAL)) {

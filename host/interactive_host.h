@@ -27,7 +27,7 @@ class InteractiveHost : public platform::HostHooks {
   // The machine whose keyboard and screen this host serves.
   void attach(platform::Machine& machine) { machine_ = &machine; }
 
-  void service(int64_t timeout_ns, const int* fds, int fd_count) override;
+  void service(int64_t timeout_ns, platform::LineWait* lines, int line_count) override;
 
  private:
   // The terminal is redrawn at most this often, so a stream of output

@@ -10,8 +10,6 @@
 namespace platform {
 namespace {
 
-thread_local Cpu* current_cpu = nullptr;
-
 constexpr uint16_t kFlagsAlwaysSet = 0x0002;  // bit 1 of the 8086 flags
 constexpr uint16_t kReturnedFlags = cpu::kCarryFlag | cpu::kZeroFlag;
 constexpr size_t kPortCount = 0x10000;
@@ -47,10 +45,8 @@ void Cpu::reset() {
   }
 }
 
-Cpu* Cpu::current() { return current_cpu; }
-
-Cpu::MadeCurrent::MadeCurrent(Cpu& cpu) : previous_(current_cpu) { current_cpu = &cpu; }
-Cpu::MadeCurrent::~MadeCurrent() { current_cpu = previous_; }
+Cpu::MadeCurrent::MadeCurrent(Cpu& cpu) : previous_(current_) { current_ = &cpu; }
+Cpu::MadeCurrent::~MadeCurrent() { current_ = previous_; }
 
 uint32_t Cpu::linear(cpu::FarPtr address) { return FarMemory::linear(address.seg, address.off); }
 

@@ -49,7 +49,7 @@ class Cpu {
 
   // The CPU that the cpu:: calls act on on this thread, nullptr when no
   // machine is running. MadeCurrent sets it for its lifetime.
-  static Cpu* current();
+  static Cpu* current() { return current_; }
   class MadeCurrent {
    public:
     explicit MadeCurrent(Cpu& cpu);
@@ -130,6 +130,9 @@ class Cpu {
   void set_call_hook(std::function<void()> hook) { call_hook_ = std::move(hook); }
 
  private:
+  // Read at every platform call, so kept where the call can inline it.
+  static inline thread_local Cpu* current_ = nullptr;
+
   static uint32_t linear(cpu::FarPtr address);
   struct Mapped {
     MappedDevice device;

@@ -108,6 +108,7 @@ void Pic8259::lower(int line) { lines_ = uint8_t(lines_ & ~bit(line)); }
 int Pic8259::deliverable_line() const {
   if (init_step_ != InitStep::none) return -1;
   uint8_t pending = uint8_t(irr_ & ~imr_);
+  if (pending == 0) return -1;  // the usual answer: asked at every platform call
   for (int line = 0; line < kLines; ++line) {
     if (isr_ & bit(line)) return -1;  // this one, and everything below it, waits
     if (pending & bit(line)) return line;

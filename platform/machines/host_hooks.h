@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// A line's descriptor for the host to wait on, and what the wait found.
+struct LineWait {
+  int fd = -1;        // -1: nothing to wait on for this line
+  bool ready = true;  // false once a wait has seen the descriptor had nothing
+};
+
 class HostHooks {
  public:
   virtual ~HostHooks() = default;
@@ -16,8 +22,10 @@ class HostHooks {
   // machine's screen when it changed. The machine calls this with a timeout
   // only in the real clock, when the program is idle until its next event;
   // it returns early when a host descriptor becomes ready. The descriptors to
-  // wait on are the host's own and those of `fds` (line endpoints).
-  virtual void service(int64_t timeout_ns, const int* fds, int fd_count) = 0;
+  // wait on are the host's own and those of `lines`; a wait that timed out
+  // or woke for another descriptor marks the lines' it saw idle (not
+  // `ready`), so that they are not read in vain.
+  virtual void service(int64_t timeout_ns, LineWait* lines, int line_count) = 0;
 };
 
 }  // namespace platform

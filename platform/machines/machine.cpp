@@ -69,9 +69,9 @@ struct Machine::Core final : CpuBus {
   int report_fault(const MachineFault& fault);
 
   void service_host();
-  void sleep_until_next_event(const std::vector<int>& fds);
+  void sleep_until_next_event();
   void poll_lines();
-  const std::vector<int>& line_descriptors();
+  bool offer_line_descriptors();
   void run_due_actions();
   void arm_actions();
 
@@ -91,7 +91,9 @@ struct Machine::Core final : CpuBus {
     std::function<bool()> takes_input;
   };
   std::vector<SerialLine> lines;
-  std::vector<int> descriptors;  // line_descriptors()' answer, its storage kept
+  // What the host waits on for each of `lines`, by the same index; kept
+  // from sleep to sleep.
+  std::vector<LineWait> line_waits;
   // What runs after each event as the clock moves: made once, not per call.
   const std::function<void()> deliver_interrupts{[this] { cpu.deliver_interrupts(); }};
   Timer host_service_timer{scheduler, [this] { service_host(); }};
@@ -152,12 +154,12 @@ void Machine::Core::idle() {
     clock.jump_to_next_event();
     return;
   }
-  const std::vector<int>& fds = line_descriptors();
-  if (clock.next_event_within_reach(!fds.empty())) {
+  const bool awaiting_input = offer_line_descriptors();
+  if (clock.next_event_within_reach(awaiting_input)) {
     clock.jump_to_next_event();
     return;
   }
-  sleep_until_next_event(fds);
+  sleep_until_next_event();
   // The clock comes up to the host's time before the lines are asked for
   // input, so that a byte that came during the sleep lands now and not at
   // the time the sleep began (its character time would then be over within
@@ -170,40 +172,49 @@ void Machine::Core::idle() {
 // The real clock's idle: the process sleeps in poll() on the host's and the
 // lines' descriptors until the next event is due (a UART's next character
 // time among them) or input arrives.
-void Machine::Core::sleep_until_next_event(const std::vector<int>& fds) {
+void Machine::Core::sleep_until_next_event() {
   int64_t timeout_ns = std::min(clock.ns_until_next_event(), kLongestSleep_ns);
   if (config.host) {
-    config.host->service(timeout_ns, fds.data(), int(fds.size()));
+    config.host->service(timeout_ns, line_waits.data(), int(line_waits.size()));
   } else {
+    // Without a host (tests) every line is asked after the sleep.
     std::vector<pollfd> polled;
-    for (int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
+    for (const LineWait& wait : line_waits) {
+      if (wait.fd >= 0) polled.push_back(pollfd{wait.fd, POLLIN, 0});
+    }
     timespec timeout{time_t(timeout_ns / 1'000'000'000), long(timeout_ns % 1'000'000'000)};
     ::ppoll(polled.data(), polled.size(), &timeout, nullptr);
   }
 }
 
 void Machine::Core::service_host() {
-  if (config.host) {
-    const std::vector<int>& fds = line_descriptors();
-    config.host->service(0, fds.data(), int(fds.size()));
-  }
+  offer_line_descriptors();
+  if (config.host) config.host->service(0, line_waits.data(), int(line_waits.size()));
   poll_lines();
   host_service_timer.arm_after(kHostService_ns);
 }
 
+// Every line is asked for input but those whose descriptor the host's wait
+// just saw had nothing: their read would only say so again.
 void Machine::Core::poll_lines() {
-  for (const SerialLine& line : lines) line.poll();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (line_waits[i].ready) lines[i].poll();
+  }
 }
 
 // The descriptors worth waking for: those of cables whose device would take
-// a byte now.
-const std::vector<int>& Machine::Core::line_descriptors() {
-  descriptors.clear();
-  for (const SerialLine& line : lines) {
-    LineEndpoint* endpoint = config.com[line.port];
-    if (endpoint && line.takes_input() && endpoint->poll_fd() >= 0) descriptors.push_back(endpoint->poll_fd());
+// a byte now. Each line starts out ready (to be asked) until a wait finds
+// its descriptor had nothing. True when there is any descriptor to wait on.
+bool Machine::Core::offer_line_descriptors() {
+  line_waits.resize(lines.size());
+  bool any = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    LineEndpoint* endpoint = config.com[lines[i].port];
+    const int fd = endpoint && lines[i].takes_input() ? endpoint->poll_fd() : -1;
+    line_waits[i] = LineWait{fd, true};
+    any = any || fd >= 0;
   }
-  return descriptors;
+  return any;
 }
 
 // --- scheduled actions -------------------------------------------------------------

@@ -26,10 +26,10 @@ constexpr int64_t kPatience_ns = 20'000'000'000;
 // Sleeps as the real hosts do, and counts the sleeps.
 class CountingHost : public platform::HostHooks {
  public:
-  void service(int64_t timeout_ns, const int* fds, int fd_count) override {
+  void service(int64_t timeout_ns, platform::LineWait* lines, int line_count) override {
     if (timeout_ns <= 0) return;
     ++sleeps;
-    wait_for_input(timeout_ns, fds, fd_count, -1);
+    wait_for_input(timeout_ns, lines, line_count, -1);
   }
   int sleeps = 0;
 };

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, PcMachineSerialIrq,
 struct CountingHost : HostHooks {
   int services = 0;
   int64_t longest_timeout_ns = 0;
-  void service(int64_t timeout_ns, const int*, int) override {
+  void service(int64_t timeout_ns, LineWait*, int) override {
     ++services;
     longest_timeout_ns = std::max(longest_timeout_ns, timeout_ns);
   }
