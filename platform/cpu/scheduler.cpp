@@ -4,6 +4,7 @@
 #include <climits>
 
 namespace platform {
+
 int Scheduler::advance_to(int64_t t_ns) {
   int fired = 0;
   while (!queue_.empty() && queue_.back().deadline_ns <= t_ns) {

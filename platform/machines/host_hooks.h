@@ -23,8 +23,8 @@ class HostHooks {
   // only in the real clock, when the program is idle until its next event;
   // it returns early when a host descriptor becomes ready. The descriptors to
   // wait on are the host's own and those of `lines`; a wait that timed out
-  // or woke for another descriptor marks the lines' it saw idle (not
-  // `ready`), so that they are not read in vain.
+  // or woke for another descriptor marks each line whose descriptor had
+  // nothing as not `ready`, so that it is not read in vain afterwards.
   virtual void service(int64_t timeout_ns, LineWait* lines, int line_count) = 0;
 };
 
