@@ -13,30 +13,23 @@
 # usage: bench/bios_line_bench.sh CORVANE_BIOS CORVANE_PATCH [SECONDS]
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2"); seconds=${3:-20}
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+require_tools lrzsz sx
+make_work_dir
 head -c 65536 /dev/urandom >"$work/data.bin"
 bytes=65536
 
 for rate in 9600 2400 1200 300; do
   dir="$work/$rate"; mkdir -p "$dir"
-  cp "$exe" "$dir/corvane"
-  "$patch_tool" "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate >/dev/null
-  cat >"$dir/keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type r
-wait-for "File to receive:" 20
-type got.bin\r
-wait-for "Transfer complete" 3000
-quit
-KEYS
+  patched_copy "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
+  xmodem_receive_keys "$dir/keys" 3000
   (cd "$dir" && /usr/bin/time -f '%U %S' -o cpu.txt ./corvane --headless --keys=keys \
       --com1="exec:sx -vv $work/data.bin" --com1-stderr=sx.err >/dev/null 2>&1) || true
   ok=no
   cmp -s <(head -c $bytes "$dir/GOT.BIN" 2>/dev/null) "$work/data.bin" && ok=yes
   retries=$(tr '\r' '\n' <"$dir/sx.err" | grep -a -c -i 'retry' || true)
-  bps=$(tr '\r' '\n' <"$dir/sx.err" | grep -a -o 'BPS:[0-9]*' | tail -1 | cut -d: -f2)
+  bps=$(sx_bps "$dir/sx.err")
   read -r user sys <"$dir/cpu.txt" || { user=0; sys=0; }
   python3 -c "
 bps = float('${bps:-0}' or 0); t = $bytes / bps if bps else float('nan')
@@ -49,8 +42,7 @@ done
 
 # Terminal mode under scrolling at 9600 bit/s.
 dir="$work/scroll"; mkdir -p "$dir"
-cp "$exe" "$dir/corvane"
-"$patch_tool" "$dir/corvane" baud_rate=9600 >/dev/null
+patched_copy "$dir/corvane" baud_rate=9600
 cat >"$dir/peer.py" <<'PY'
 import sys, time
 seconds = float(sys.argv[1])

@@ -6,14 +6,17 @@ with the processor time PID used meanwhile (utime + stime):
 Prints: seconds bytes_counted cpu_seconds"""
 import os, sys, time
 
+from measure_run import cpu_seconds
+
 pid, path, size = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
 start_file = sys.argv[4] if len(sys.argv) > 4 else None
-hz = os.sysconf('SC_CLK_TCK')
 
 
 def cpu():
-    fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / hz
+    seconds = cpu_seconds(pid)
+    if seconds is None:
+        sys.exit('process %d has ended' % pid)
+    return seconds
 
 
 def current():

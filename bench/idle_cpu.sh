@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Idle CPU of corvane_pc in the real clock: the program sits in terminal
 # mode on a quiet line, and we measure the processor time the corvane_pc
 # process itself uses over a window of wall time (utime + stime from
@@ -24,25 +24,15 @@ if [ ! -d "$build" ]; then
 fi
 cmake --build "$build" -j8 --target corvane_pc >/dev/null
 
-work=$(mktemp -d)
+. "$root/bench/lib.sh"
+require_tools tmux tmux
 session=corvane-idle-$$
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
-  rm -rf "$work"
+  remove_work
 }
-trap cleanup EXIT INT TERM
-
-ticks_per_second=$(getconf CLK_TCK)
-
-# utime + stime of a process, in clock ticks (fields 14 and 15; the command
-# name in field 2 has no blanks here).
-cpu_ticks() {
-  awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
-
-now_ms() {
-  date +%s%3N
-}
+make_work_dir cleanup
+trap cleanup INT TERM
 
 # Samples PID's CPU over the window: the first and last second are left out
 # so that start-up and shutdown do not count.
@@ -56,9 +46,8 @@ measure() {
   sleep "$window"
   end_ticks=$(cpu_ticks "$pid")
   end_ms=$(now_ms)
-  awk -v label="$label" -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" \
-      -v ms="$((end_ms - start_ms))" \
-      'BEGIN { printf "%-16s idle CPU: %.2f%% of one core\n", label, 100 * t / hz / (ms / 1000) }'
+  printf '%-16s idle CPU: %.2f%% of one core\n' "$label" \
+      "$(cpu_percent $((end_ticks - start_ticks)) $((end_ms - start_ms)))"
 }
 
 window=$((seconds - 2))

@@ -16,10 +16,10 @@
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-for tool in kermit cc; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (ckermit, gcc)" >&2; exit 1; }
-done
+. "$here/lib.sh"
+require_tools ckermit kermit
+require_tools gcc cc
+make_work_dir
 cc -O2 -o "$work/wire_relay" "$here/wire_relay.c" -lutil
 relay="$work/wire_relay"
 
@@ -67,38 +67,14 @@ print('%-34s %5d bit/s: %6.1f s  %.2f x limit  %.3f x line need (%d + %d bytes)%
 PY
 }
 
-# corvane WHAT RATE KEY PROMPT ANSWER FINAL LINE: one headless run; prints
-# the program's CPU seconds.
+# corvane DIR RATE KEY PROMPT ANSWER FINAL LINE: one headless run in DIR;
+# prints the program's CPU seconds.
 corvane() {
-  local dir=$1 rate=$2 key=$3 prompt=$4 answer=$5 final=$6 line=$7
-  cat >"$dir/keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type $key
-wait-for "$prompt" 20
-type $answer\r
-wait-for "$final" 600
-wait 2
-quit
-KEYS
-  cp "$exe" "$dir/corvane"
-  "$patch_tool" "$dir/corvane" transfer_mode=5 baud_rate=$rate >/dev/null
-  (cd "$dir" && python3 - ./corvane --headless --keys=keys "--com1=$line" <<'PY'
-import subprocess, sys, time
-p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-ticks = 0
-while p.poll() is None:
-    try:
-        f = open('/proc/%d/stat' % p.pid).read().rsplit(')', 1)[1].split()
-        ticks = int(f[11]) + int(f[12])
-    except OSError:
-        pass
-    time.sleep(0.1)
-import os
-print('%.1f' % (ticks / os.sysconf('SC_CLK_TCK')))
-PY
-  )
+  local dir=$1 rate=$2 key=$3 prompt=$4 answer=$5 final=$6 line=$7 figures
+  write_session_keys "$dir/keys" "$key" "$prompt" "$answer" "$final" 600 2
+  patched_copy "$dir/corvane" transfer_mode=5 baud_rate=$rate
+  figures=$(python3 "$here/measure_run.py" --cwd "$dir" -- ./corvane --headless --keys=keys "--com1=$line")
+  printf '%.1f\n' "$(figure cpu_s "$figures")"
 }
 
 for rate in ${RATES:-9600 38400}; do
@@ -118,11 +94,8 @@ for rate in ${RATES:-9600 38400}; do
     # corvane_pc to corvane_pc: the sender headless behind the receiver's
     # exec line, through the relay.
     d="$work/$rate-$name-corvanes"; mkdir -p "$d/sender"; cp "$work/$name" "$d/sender/"
-    cp "$exe" "$d/sender/corvane"
-    "$patch_tool" "$d/sender/corvane" transfer_mode=5 baud_rate=$rate >/dev/null
-    printf '%s\n' 'wait-for "Type ESCape for Menu" 20' 'key Esc' 'wait 0.3' 'type t' \
-      'wait-for "File(s) to send" 20' "type $name\\r" 'wait-for "All Files Sent OK" 600' 'wait 2' 'quit' \
-      >"$d/sender/keys"
+    patched_copy "$d/sender/corvane" transfer_mode=5 baud_rate=$rate
+    write_session_keys "$d/sender/keys" t "File(s) to send" "$name" "All Files Sent OK" 600 2
     cpu=$(corvane "$d" $rate r "Disk or directory" "*" "All Files Recieived" \
       "exec-raw:cd $d/sender && exec $relay $d/line.log ./corvane --headless --keys=keys --com1=tty:/dev/tty")
     cmp -s "$work/$name" "$d/$name" || { echo "corvane to corvane of $name at $rate differs" >&2; exit 1; }

@@ -10,12 +10,13 @@
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+require_tools lrzsz sx
+make_work_dir
 rate=38400
 bytes=65536
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 head -c $bytes /dev/urandom >"$work/data.bin"
-cp "$exe" "$work/corvane"
-"$patch_tool" "$work/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate >/dev/null
+patched_copy "$work/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
 # 300 directories of 100 files of 100 bytes.
 python3 - "$work/tree" <<'PY'
 import os, sys
@@ -27,16 +28,7 @@ for d in range(300):
         with open(os.path.join(path, 'F%03d.TXT' % f), 'wb') as out:
             out.write(b'x' * 100)
 PY
-cat >"$work/receive.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type r
-wait-for "File to receive:" 20
-type got.bin\r
-wait-for "Transfer complete" 900
-quit
-KEYS
+xmodem_receive_keys "$work/receive.keys" 900
 
 for drive in unlimited limited; do
   size=""; [ $drive = limited ] && size=",100M"
@@ -45,12 +37,7 @@ for drive in unlimited limited; do
       --until-size $bytes -- "$work/corvane" --headless --keys="$work/receive.keys" \
       --drive=C:"$work/tree$size" --com1="exec:sx $work/data.bin")
   cmp -s <(head -c $bytes "$work/tree/GOT.BIN") "$work/data.bin" || { echo "receive onto the $drive drive failed" >&2; exit 1; }
-  python3 - "$drive" "$figures" <<PY
-import sys
-drive, figures = sys.argv[1], dict(f.split('=') for f in sys.argv[2].split())
-t, grown, cpu = float(figures['growth_s']), int(figures['growth_bytes']), float(figures['growth_cpu_s'])
-limit = grown * 10 / $rate
-print('64 KiB receive at $rate bit/s onto a %-9s drive of 30,000 files: %.1f s, %.2f x the line limit, receiver CPU %.1f%% of one core'
-      % (drive, t, t / limit, 100 * cpu / t))
-PY
+  read -r x seconds grown cpu < <(growth_figures $rate "$figures")
+  printf '64 KiB receive at %d bit/s onto a %-9s drive of 30,000 files: %.1f s, %.2f x the line limit, receiver CPU %.1f%% of one core\n' \
+      $rate "$drive" "$seconds" "$x" "$cpu"
 done

@@ -10,17 +10,19 @@
 # usage: bench/terminal_display_bench.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+require_tools tmux tmux
 rate=38400
-work=$(mktemp -d)
 session=corvane-display-$$
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
-  rm -rf "$work"
+  remove_work
 }
-trap cleanup EXIT INT TERM
+make_work_dir cleanup
+trap cleanup INT TERM
 
-cp "$exe" "$work/corvane"
-"$patch_tool" "$work/corvane" baud_rate=$rate >/dev/null
+patched_copy "$work/corvane" baud_rate=$rate
 # 2048 lines of 63 characters and a newline: 128 KiB.
 python3 - "$work/text" <<'PY'
 import sys
@@ -32,9 +34,6 @@ with open(sys.argv[1], 'w') as f:
 PY
 bytes=$(stat -c %s "$work/text")
 
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-now_ms() { date +%s%3N; }
 wait_for_text() {
   while ! tmux capture-pane -p -t "$session" | grep -q "$1"; do sleep 0.05; done
 }
@@ -49,9 +48,9 @@ wait_for_text "display ends"
 end_ticks=$(cpu_ticks "$pid"); end_ms=$(now_ms)
 tmux send-keys -t "$session" F12
 
-awk -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" -v ms="$((end_ms - start_ms))" \
-    -v bytes="$bytes" -v rate="$rate" 'BEGIN {
+awk -v cpu="$(cpu_percent $((end_ticks - start_ticks)) $((end_ms - start_ms)))" \
+    -v ms="$((end_ms - start_ms))" -v bytes="$bytes" -v rate="$rate" 'BEGIN {
   limit = bytes * 10 / rate
   printf "terminal display of %d bytes at %d bit/s: %.1f s (%.2f x the line limit), CPU %.1f%% of one core\n",
-         bytes, rate, ms / 1000, ms / 1000 / limit, 100 * t / hz / (ms / 1000)
+         bytes, rate, ms / 1000, ms / 1000 / limit, cpu
 }'

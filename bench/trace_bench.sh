@@ -13,34 +13,16 @@
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2"); rounds=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+. "$here/lib.sh"
+require_tools lrzsz sx rx
+make_work_dir
 rate=38400
 bytes=65536
 head -c $bytes /dev/urandom >"$work/data.bin"
-cp "$exe" "$work/corvane"
-"$patch_tool" "$work/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate >/dev/null
+patched_copy "$work/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
 
-cat >"$work/receive.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type r
-wait-for "File to receive:" 20
-type got.bin\r
-wait-for "Transfer complete" 600
-quit
-KEYS
-cat >"$work/send.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type t
-wait-for "File to send:" 20
-type data.bin\r
-wait-for "file transfer complete" 600
-wait 0.5
-quit
-KEYS
+xmodem_receive_keys "$work/receive.keys"
+xmodem_send_keys "$work/send.keys" 0.5
 
 # rx, like sx, reports on its standard error, which goes to a file rather
 # than into the transfer; rx flushes its terminal once it has acknowledged
@@ -48,17 +30,11 @@ KEYS
 
 # One line of figures from measure_run.py's: LABEL FIGURES [SX_BPS].
 report() {
-  python3 - "$1" "$rate" "$2" "${3:-}" <<'PY'
-import sys
-label, rate, figures, sx_bps = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
-f = dict(x.split('=') for x in figures.split())
-t, grown, cpu = float(f['growth_s']), int(f['growth_bytes']), float(f['growth_cpu_s'])
-line = '%-24s %.3f x the limit (%.2f s for %d bytes), CPU %.1f%% of a core' % (
-    label, t / (grown * 10 / rate), t, grown, 100 * cpu / t)
-if sx_bps:
-    line += '; sx: %.3f x' % ((65536 / int(sx_bps)) / (65536 * 10 / rate))
-print(line)
-PY
+  local x seconds grown cpu
+  read -r x seconds grown cpu < <(growth_figures "$rate" "$2")
+  printf '%-24s %.3f x the limit (%.2f s for %d bytes), CPU %.1f%% of a core' "$1" "$x" "$seconds" "$grown" "$cpu"
+  [ -z "${3:-}" ] || awk -v bps="$3" -v rate=$rate 'BEGIN { printf "; sx: %.3f x", (65536 / bps) / (65536 * 10 / rate) }'
+  echo
 }
 
 # run DIRECTION TRACE ROUND: one transfer; TRACE is "on" or "off".
@@ -73,7 +49,7 @@ run() {
         --com1="exec:sx -vv $work/data.bin" --com1-stderr=sx.err)
     cmp -s <(head -c $bytes "$dir/GOT.BIN") "$work/data.bin" || { echo "receive $trace failed" >&2; exit 1; }
     # sx may be hung up before it writes its figure.
-    bps=$(tr '\r' '\n' <"$dir/sx.err" | grep -a -o 'BPS:[0-9]*' | tail -1 | cut -d: -f2 || true)
+    bps=$(sx_bps "$dir/sx.err")
   else
     cp "$work/data.bin" "$dir/data.bin"
     figures=$(python3 "$here/measure_run.py" --cwd "$dir" --watch "$dir/rx/got.bin" --until-size $bytes -- \

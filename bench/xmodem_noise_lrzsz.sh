@@ -20,7 +20,7 @@ set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 count=${COUNT:-50} rate=${RATE:-1/700} checks=${CHECKS:-crc checksum} jobs=${JOBS:-6}
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tests/interop/session.sh"
+. "$here/lib.sh"
 require_tools lrzsz sx rx
 make_work_dir
 
@@ -60,9 +60,8 @@ transfer() {
 }
 
 for check in $checks; do
-  cp "$exe" "$work/corvane_$check"
-  "$patch_tool" "$work/corvane_$check" transfer_mode=3 baud_rate=38400 \
-      use_crc=$([ "$check" = crc ] && echo 1 || echo 0) >/dev/null
+  patched_copy "$work/corvane_$check" transfer_mode=3 baud_rate=38400 \
+      use_crc=$([ "$check" = crc ] && echo 1 || echo 0)
 done
 
 started=$SECONDS

@@ -11,54 +11,31 @@
 # the same bytes (bytes x 10 / bit rate). The receiver's processor time
 # over the growth of the file is given as a share of one core.
 #
-# usage: bench/xmodem_receive_bench.sh CORVANE_PC CORVANE_PATCH
+# usage: [RATES="9600 38400"] bench/xmodem_receive_bench.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+. "$here/lib.sh"
+require_tools lrzsz sx rx
+make_work_dir
 head -c 65536 /dev/urandom >"$work/data.bin"
 bytes=65536
 
 # The figures of one receive, from measure_run.py's line.
 report() {
-  local label=$1 rate=$2 figures=$3
-  python3 - "$label" "$rate" "$figures" <<'PY'
-import sys
-label, rate, figures = sys.argv[1], int(sys.argv[2]), dict(f.split('=') for f in sys.argv[3].split())
-t, grown, cpu = float(figures['growth_s']), int(figures['growth_bytes']), float(figures['growth_cpu_s'])
-limit = grown * 10 / rate
-print('%-34s at %5d bit/s: %.3f x the line limit (file growth %.1f s for %d bytes), receiver CPU %.1f%% of one core'
-      % (label, rate, t / limit, t, grown, 100 * cpu / t))
-PY
+  local label=$1 rate=$2 x seconds grown cpu
+  read -r x seconds grown cpu < <(growth_figures "$rate" "$3")
+  printf '%-34s at %5d bit/s: %.3f x the line limit (file growth %.1f s for %d bytes), receiver CPU %.1f%% of one core\n' \
+      "$label" "$rate" "$x" "$seconds" "$grown" "$cpu"
 }
 
-for rate in 9600 38400; do
+for rate in ${RATES:-9600 38400}; do
   dir="$work/$rate"
   mkdir -p "$dir/from-sx" "$dir/from-corvane" "$dir/sender"
-  cp "$exe" "$dir/corvane"
-  "$patch_tool" "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate >/dev/null
+  patched_copy "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
   cp "$work/data.bin" "$dir/sender/data.bin"
-  cat >"$dir/receive.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type r
-wait-for "File to receive:" 20
-type got.bin\r
-wait-for "Transfer complete" 600
-quit
-KEYS
-  cat >"$dir/send.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type t
-wait-for "File to send:" 20
-type data.bin\r
-wait-for "file transfer complete" 600
-wait 0.5
-quit
-KEYS
+  xmodem_receive_keys "$dir/receive.keys"
+  xmodem_send_keys "$dir/send.keys" 0.5
 
   # sx reports its own rate over the transfer, from the receiver's start
   # character to the acknowledged end of file.
@@ -66,8 +43,14 @@ KEYS
       --until-size $bytes -- "$dir/corvane" --headless --keys="$dir/receive.keys" \
       --com1="exec:sx -vv $work/data.bin" --com1-stderr=sx.err)
   cmp -s <(head -c $bytes "$dir/from-sx/GOT.BIN") "$work/data.bin" || { echo "transfer from sx at $rate failed" >&2; exit 1; }
-  bps=$(tr '\r' '\n' <"$dir/from-sx/sx.err" | grep -a -o 'BPS:[0-9]*' | tail -1 | cut -d: -f2)
-  python3 -c "t=$bytes/$bps; limit=$bytes*10/$rate; print('corvane_pc receives from sx         at %5d bit/s: %.3f x the line limit by sx own figure (%.1f s)' % ($rate, t/limit, t))"
+  bps=$(sx_bps "$dir/from-sx/sx.err")
+  if [ -z "$bps" ]; then
+    log=$(tr '\r\n' '  ' <"$dir/from-sx/sx.err" | tail -c 200)
+    echo "sx at $rate bit/s wrote no rate figure (its log ends: ${log:-nothing, it is empty})" >&2
+    exit 1
+  fi
+  awk -v bytes=$bytes -v bps="$bps" -v rate=$rate 'BEGIN { t = bytes / bps; limit = bytes * 10 / rate
+    printf "corvane_pc receives from sx         at %5d bit/s: %.3f x the line limit by sx own figure (%.1f s)\n", rate, t / limit, t }'
   report "corvane_pc receives from sx" $rate "$figures"
 
   figures=$(python3 "$here/measure_run.py" --cwd "$dir/from-corvane" --watch "$dir/from-corvane/GOT.BIN" \

@@ -21,10 +21,10 @@
 set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-for peer in sx rx cc; do
-  command -v $peer >/dev/null || { echo "$peer is not installed (lrzsz, gcc)" >&2; exit 1; }
-done
+. "$here/lib.sh"
+require_tools lrzsz sx rx
+require_tools gcc cc
+make_work_dir
 cc -O2 -o "$work/wire_relay" "$here/wire_relay.c" -lutil
 relay="$work/wire_relay"
 bytes=65536
@@ -50,53 +50,30 @@ print('%-30s %5d  data %.3f x (%5.1f s)  whole %.3f x (%5.1f s)  CPU ms/KiB %s'
 PY
 }
 
-# The program's CPU seconds over a run, from measure_run.py's figures.
-cpu_of() { tr ' ' '\n' <<<"$1" | sed -n 's/^cpu_s=//p'; }
-
 for rate in ${RATES:-9600 38400}; do
   dir="$work/$rate"
   mkdir -p "$dir/cc-receiver" "$dir/cc-sender" "$dir/from-sx" "$dir/to-rx" "$dir/lrzsz"
-  cp "$exe" "$dir/corvane"
-  "$patch_tool" "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate >/dev/null
+  patched_copy "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
   cp "$work/data.bin" "$dir/cc-sender/DATA.BIN"
   cp "$work/data.bin" "$dir/to-rx/DATA.BIN"
-  cat >"$dir/receive.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type r
-wait-for "File to receive:" 20
-type got.bin\r
-wait-for "Transfer complete" 600
-quit
-KEYS
-  cat >"$dir/send.keys" <<KEYS
-wait-for "Type ESCape for Menu" 20
-key Esc
-wait 0.3
-type t
-wait-for "File to send:" 20
-type data.bin\r
-wait-for "file transfer complete" 600
-wait 1
-quit
-KEYS
+  xmodem_receive_keys "$dir/receive.keys"
+  xmodem_send_keys "$dir/send.keys" 1
 
   figures=$(python3 "$here/measure_run.py" --cwd "$dir/cc-receiver" -- "$dir/corvane" --headless \
       --keys="$dir/receive.keys" \
       "--com1=exec-raw:cd $dir/cc-sender && exec $relay $dir/cc.log $dir/corvane --headless --keys=$dir/send.keys --com1=tty:/dev/tty")
   cmp -s "$dir/cc-receiver/GOT.BIN" "$work/data.bin" || { echo "corvane to corvane at $rate failed" >&2; exit 1; }
-  report "corvane_pc to corvane_pc" $rate a "$dir/cc.log" "$(cpu_of "$figures")"
+  report "corvane_pc to corvane_pc" $rate a "$dir/cc.log" "$(figure cpu_s "$figures")"
 
   figures=$(python3 "$here/measure_run.py" --cwd "$dir/from-sx" -- "$dir/corvane" --headless \
       --keys="$dir/receive.keys" "--com1=exec-raw:exec $relay $dir/sx.log --pipes sx $work/data.bin")
   cmp -s <(head -c $bytes "$dir/from-sx/GOT.BIN") "$work/data.bin" || { echo "sx to corvane at $rate failed" >&2; exit 1; }
-  report "sx to corvane_pc" $rate a "$dir/sx.log" "$(cpu_of "$figures")"
+  report "sx to corvane_pc" $rate a "$dir/sx.log" "$(figure cpu_s "$figures")"
 
   figures=$(python3 "$here/measure_run.py" --cwd "$dir/to-rx" -- "$dir/corvane" --headless \
       --keys="$dir/send.keys" "--com1=exec-raw:cd $dir/to-rx && exec $relay $dir/rx.log --pipes rx -c got.bin")
   cmp -s <(head -c $bytes "$dir/to-rx/got.bin") "$work/data.bin" || { echo "corvane to rx at $rate failed" >&2; exit 1; }
-  report "corvane_pc to rx" $rate b "$dir/rx.log" "$(cpu_of "$figures")"
+  report "corvane_pc to rx" $rate b "$dir/rx.log" "$(figure cpu_s "$figures")"
 
   (cd "$dir/lrzsz" && "$relay" "$dir/lrzsz.log" --pace $rate --pipes sx "$work/data.bin" --- rx -c got.bin)
   cmp -s <(head -c $bytes "$dir/lrzsz/got.bin") "$work/data.bin" || { echo "sx to rx at $rate failed" >&2; exit 1; }
