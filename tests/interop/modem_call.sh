@@ -16,9 +16,6 @@ make_work_dir
 
 cp "$pc" "$work/corvane_pc"
 "$patch_tool" "$work/corvane_pc" transfer_mode=3 use_crc=1 baud_rate=9600 >/dev/null
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 port=$(free_port)
 closed_port=$(free_port)
 mkdir -p "$work/caller" "$work/answerer"

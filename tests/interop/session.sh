@@ -1,5 +1,6 @@
 # Shared by the interop scripts: their work directory, the peers they
-# need, and headless corvane sessions of one transfer command.
+# need, waits on a condition, a free port, and headless corvane sessions of
+# one transfer command.
 #
 # require_tools PACKAGE TOOL...: fails the script loudly unless every TOOL
 # (from Debian's PACKAGE) is installed.
@@ -20,6 +21,22 @@ make_work_dir() {
 }
 remove_work() {
   if [ -n "${KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it
+# succeeds; returns non-zero when SECONDS pass first.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+# A TCP port on 127.0.0.1 that nothing listens on (the kernel's pick for a
+# socket bound and closed again).
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # check_transfer SENT RECEIVED WHAT: the bytes received must be the bytes
@@ -85,6 +102,16 @@ KEYS
 # key script and that line's terminal as its own COM1.
 far_end_line() {
   echo "$1:cd $2 && exec env $nested_env $3 --headless --keys=$2.keys --dump=$2.screen --com1=tty:/dev/tty"
+}
+
+# far_end_gone DIR: the corvane that far_end_line ran in DIR has ended (no
+# process works in DIR any more).
+far_end_gone() {
+  local proc dir
+  dir=$(realpath "$1")
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/cwd" 2>/dev/null)" != "$dir" ] || return 1
+  done
 }
 
 session_failure() {

@@ -19,19 +19,18 @@ set -euo pipefail
 pc=$(realpath "$1"); patch_tool=$(realpath "$2")
 telnetd=/usr/sbin/telnetd
 [ -x "$telnetd" ] || { echo "FAIL: telnetd (inetutils-telnetd) is not installed" >&2; exit 1; }
-for tool in socat sx rx; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+. "$here/session.sh"
 . "$here/telnet_peer.sh"
+require_tools socat socat
+require_tools lrzsz sx rx
 relay=0
 cleanup() {
   [ "$relay" -gt 0 ] && kill "$relay" 2>/dev/null || true
   stop_peer
-  if [ -n "${KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+  remove_work
 }
-trap cleanup EXIT
+make_work_dir cleanup
 cd "$work"
 
 cp "$pc" corvane_pc
@@ -76,12 +75,9 @@ call() {
   socat -d -d -r "$name.to-server" -R "$name.to-client" \
       TCP-LISTEN:0,bind=127.0.0.1 TCP:127.0.0.1:"$port" 2>"$name.relay.log" &
   relay=$!
-  local relay_port="" tries
-  for tries in $(seq 600); do
+  local relay_port=""
+  wait_until 30 grep -q 'listening on .*:[0-9]*$' "$name.relay.log" &&
     relay_port=$(sed -n 's/.*listening on .*:\([0-9]*\)$/\1/p' "$name.relay.log")
-    [ -n "$relay_port" ] && break
-    sleep 0.05
-  done
   [ -n "$relay_port" ] || { fail "$name: the relay did not listen: $(cat "$name.relay.log")"; return; }
   {
     echo 'wait-for "Type ESCape for Menu" 20'

@@ -15,19 +15,19 @@
 # usage: tty_line.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
 pc=$(realpath "$1"); patch_tool=$(realpath "$2")
-for tool in socat sx rx strace; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+. "$here/session.sh"
+require_tools socat socat
+require_tools lrzsz sx rx
+require_tools strace strace
 socat_pid=0; far_pid=0
 cleanup() {
   for pid in $far_pid $socat_pid; do
     [ "$pid" -gt 0 ] && kill "$pid" 2>/dev/null || true
   done
-  if [ -n "${KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+  remove_work
 }
-trap cleanup EXIT
+make_work_dir cleanup
 cd "$work"
 
 cp "$pc" corvane_pc
@@ -37,20 +37,12 @@ python3 -c 'import random, sys; random.seed(21); open(sys.argv[1], "wb").write(b
 
 socat -d -d pty,rawer,link="$work/near" pty,rawer,link="$work/far.pty" 2>socat.log &
 socat_pid=$!
-for _ in $(seq 600); do
-  [ -e near ] && [ -e far.pty ] && break
-  sleep 0.05
-done
-[ -e near ] && [ -e far.pty ] || { echo "FAIL: socat made no pty pair: $(cat socat.log)" >&2; exit 1; }
+wait_until 30 test -e near -a -e far.pty || { echo "FAIL: socat made no pty pair: $(cat socat.log)" >&2; exit 1; }
 near_device=$(readlink -f near)
 
 timeout 600 python3 "$here/tty_far_end.py" far.pty near "$work/drive/DATA.BIN" far >far.ready 2>far.log &
 far_pid=$!
-for _ in $(seq 600); do
-  [ -s far.ready ] && break
-  sleep 0.05
-done
-[ -s far.ready ] || { echo "FAIL: the far end did not start: $(cat far.log)" >&2; exit 1; }
+wait_until 30 test -s far.ready || { echo "FAIL: the far end did not start: $(cat far.log)" >&2; exit 1; }
 
 cat >keys <<'KEYS'
 wait-for "Type ESCape for Menu" 20

@@ -86,7 +86,8 @@ for rate in 1200 9600; do
   cp "$file" "$drive/$name"
   line=$(pc_far_end "$pc" "$far" r "File to receive:" "got.bin" "Transfer complete")
   if run_corvane "$sanyo" "$drive" "$line" "t" "File to send:" "$name" "file transfer complete" 300; then
-    sleep 1  # the far end writes its file as it quits
+    # The far end writes its file as it quits.
+    wait_until 60 far_end_gone "$far" || echo "the far end still runs a minute after the session" >&2
     check_transfer "$file" "$far/GOT.BIN" "corvane_sanyo to corvane_pc at $rate ($name)"
   else
     session_failed "corvane_sanyo to corvane_pc at $rate"

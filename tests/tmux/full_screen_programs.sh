@@ -28,6 +28,22 @@ row_starts() {
   [[ "$got" == "$2"* ]] || fail "row $1 is '$got', not '$2...'"
 }
 
+# Waits (at most 30 seconds) until the checks of function $1 pass on a
+# screen that has stopped changing (the same at two readings half a second
+# apart: the program has drawn all it had to draw), then runs them once
+# more, so that a failure says what was wrong.
+wait_settled() {
+  local deadline=$((SECONDS + 30)) before="" now
+  while :; do
+    now=$(pane)
+    [ "$now" = "$before" ] && ("$1") >/dev/null 2>&1 && break
+    [ $SECONDS -lt $deadline ] || break
+    before=$now
+    sleep 0.5
+  done
+  "$1"
+}
+
 no_stray_glyphs() {
   ! pane | grep -q '[☼♫]' || fail "$1: stray glyphs of SO/SI"
   ! pane | grep -qF '(B' || fail "$1: a character set selection shown as text"
@@ -45,42 +61,46 @@ wait_for "9600 baud"
 keys "PS1='ready> '" Enter
 wait_for "ready>"
 keys "echo \"[\$TERM \$LC_ALL]\"; clear" Enter
-sleep 1
+cleared() { [ "$(pane | grep -c .)" = 1 ] || fail "the screen is not clear"; row_starts 0 "ready>"; }
+wait_settled cleared
 
 keys "top -d 5" Enter
-wait_for "PID USER"
-sleep 1
-row_starts 0 "top - "
-row_starts 1 "Tasks:"
-row 6 | grep -q "PID USER" || fail "top's column heads are not on row 6"
+top_screen() {
+  row_starts 0 "top - "
+  row_starts 1 "Tasks:"
+  row 6 | grep -q "PID USER" || fail "top's column heads are not on row 6"
+}
+wait_settled top_screen
 no_stray_glyphs top
 keys q
 wait_for "ready>"
 
 printf 'first line of the file\nsecond line\n' >note.txt
 keys "clear; nano note.txt" Enter
-wait_for "first line of the file"
-sleep 1
-row 0 | grep -q "GNU nano" || fail "nano's title is not on row 0"
-row 0 | grep -q "note.txt" || fail "nano's title lacks the file name"
-row_starts 1 "first line of the file"
-row_starts 2 "second line"
-row 23 | grep -qF "^G Help" || fail "nano's first help row is not row 23"
-row 24 | grep -qF "^X Exit" || fail "nano's second help row is not row 24"
+nano_screen() {
+  row 0 | grep -q "GNU nano" || fail "nano's title is not on row 0"
+  row 0 | grep -q "note.txt" || fail "nano's title lacks the file name"
+  row_starts 1 "first line of the file"
+  row_starts 2 "second line"
+  row 23 | grep -qF "^G Help" || fail "nano's first help row is not row 23"
+  row 24 | grep -qF "^X Exit" || fail "nano's second help row is not row 24"
+}
+wait_settled nano_screen
 no_stray_glyphs nano
 keys C-x
 wait_for "ready>"
 
 keys "clear; man bash" Enter
-wait_for "GNU Bourne-Again SHell"
-sleep 1
-row 0 | grep -Eq '^BASH\(1\) +General Commands Manual +BASH\(1\)$' || fail "man's heading is '$(row 0)'"
-pane | grep -qx "NAME" || fail "no NAME heading at column 0"
-pane | grep -qx "       bash - GNU Bourne-Again SHell" || fail "the NAME line is not in place"
-# A word broken at the end of a line takes an ASCII hyphen, and the line
-# keeps its width (a UTF-8 hyphen would be three characters here).
-pane | grep -qx "       commands read from the standard input or from a file.  Bash also incor-" ||
-  fail "the hyphenated line is not plain ASCII in place"
+man_screen() {
+  row 0 | grep -Eq '^BASH\(1\) +General Commands Manual +BASH\(1\)$' || fail "man's heading is '$(row 0)'"
+  pane | grep -qx "NAME" || fail "no NAME heading at column 0"
+  pane | grep -qx "       bash - GNU Bourne-Again SHell" || fail "the NAME line is not in place"
+  # A word broken at the end of a line takes an ASCII hyphen, and the line
+  # keeps its width (a UTF-8 hyphen would be three characters here).
+  pane | grep -qx "       commands read from the standard input or from a file.  Bash also incor-" ||
+    fail "the hyphenated line is not plain ASCII in place"
+}
+wait_settled man_screen
 no_stray_glyphs man
 keys q
 wait_for "ready>"

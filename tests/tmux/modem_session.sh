@@ -18,6 +18,7 @@ here=$(cd "$tmux_dir/../interop" && pwd)
 work=$(mktemp -d)
 server="corvane-modem-$$"
 . "$tmux_dir/tmux_lib.sh"
+. "$here/session.sh"
 . "$here/telnet_peer.sh"
 holders=()
 busy_modem=0
@@ -31,9 +32,6 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 ring_port=$(free_port)
 busy_port=$(free_port)
 closed_port=$(free_port)
