@@ -73,10 +73,34 @@ Answer judge(uint8_t type, int answer_seq, bool send_init) {
   }
 }
 
+// The status line of the state being entered, taken as the state begins
+// and drawn once its packet is on the way: the peer waits for the packet,
+// not for the redraw.
+struct StatusDue {
+  const char* message = nullptr;  // none due
+  int16_t packets = 0;
+  int16_t tries_left = 0;
+  int32_t bytes_left = 0;
+};
+StatusDue status_due;
+
+void take_status(const char* message) {
+  status_due = {message, int16_t(kermit_link.packets), int16_t(try_limit - tries_used),
+                kermit_link.kermit_state == 'S' ? 0 : kermit_bytes_left};
+}
+
+void draw_status_due() {
+  const StatusDue due = status_due;
+  if (due.message == nullptr) return;
+  status_due.message = nullptr;
+  status_update(file_name, due.packets, due.tries_left, due.bytes_left, due.message);
+}
+
 // Sends one packet with the sequence number now due and reads the answer.
 Answer exchange(uint8_t type, int count, const uint8_t* data) {
   if (++tries_used > try_limit) return Answer::abort;
   send_packet(type, kermit_link.seq, count, data);
+  draw_status_due();
   int answer_seq = 0;
   const uint8_t answer = read_packet(answer_count, answer_seq, recv_data);
   const Answer outcome = judge(answer, answer_seq, type == 'S');
@@ -166,8 +190,8 @@ const KermitState kSendStates[] = {
 };
 
 void show(const char* message) {
-  status_update(file_name, int16_t(kermit_link.packets), int16_t(try_limit - tries_used),
-                kermit_link.kermit_state == 'S' ? 0 : kermit_bytes_left, message);
+  take_status(message);
+  draw_status_due();
 }
 
 }  // namespace
@@ -179,6 +203,7 @@ void kermit_send_reset_state() {
   search_record = SearchArea{};
   kermit_bytes_left = 0;
   data_count = answer_count = 0;
+  status_due = StatusDue{};
 }
 
 void next_file() {
@@ -218,8 +243,9 @@ int kermit_sender() {
     if (tries_used >= try_limit) k.kermit_state = kStateAbandoned;
     if (const KermitState* state = find_state(kSendStates, k.kermit_state)) {
       if (state->letter == 'B') status_window.frozen = 0;
-      show(state->message);
+      take_status(state->message);
       k.kermit_state = state->step();
+      draw_status_due();  // a step that sent no packet
       continue;
     }
     switch (k.kermit_state) {

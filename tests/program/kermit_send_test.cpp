@@ -172,6 +172,42 @@ TEST(KermitSend, AnswersToDataPackets) {
   }
 }
 
+// The status line is drawn while each packet is on its way: by the time the
+// peer has a packet, the window shows its state, the data packets counted
+// before it and the tries left as that try began (one fewer for a packet
+// sent again).
+TEST(KermitSend, EachPacketsStatusIsUpBeforeItHasGone) {
+  rig::Rig rig(options());
+  // Two data packets without repeat counts.
+  write_file(rig.drive_dir() + "/two.txt", std::string(150, 'x'));
+  KermitReceiver receiver(rig, peer_params('N', ' '));
+  std::vector<std::string> seen;  // type, message, block and tries fields
+  int data_packets = 0;
+  receiver.answer = [&](const Packet& p, const std::string& usual) {
+    const std::string numbers = rig.row(3);
+    std::string message = rig.row(1).substr(3, 74);
+    message.erase(message.find_last_not_of(' ') + 1);
+    seen.push_back(std::string(1, p.type) + " " + message + " | " + numbers.substr(10, 5) + "|" +
+                   numbers.substr(52, 5));
+    // The second data packet is refused once.
+    if (p.type == 'D' && ++data_packets == 2) return packet('N', p.seq, "");
+    return usual;
+  };
+  transmit_keys(rig, "two.txt");
+  xmodem_test::run_until_shown(rig, "All Files Sent OK", 120);
+  const std::vector<std::string> expected = {
+      "S Send Initialization | 0    |40   ",  // the tries before the peer's
+      "F Sending Filename | 0    |20   ",
+      "D Sending Data Block | 0    |20   ",
+      "D Sending Data Block | 1    |20   ",
+      "D Sending Data Block | 1    |19   ",
+  };
+  ASSERT_GE(seen.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 5), expected);
+  EXPECT_EQ(seen.back().substr(0, 1), "B");
+  EXPECT_EQ(seen.back().substr(seen.back().size() - 11), "2    |20   ");
+}
+
 // A receiver that goes quiet after the first data packet: the next is sent
 // again after each 30-second mark wait, until the peer's 20 tries are used
 // up. Frozen, the window thaws and the transfer ends without asking.
