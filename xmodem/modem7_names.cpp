@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/dos.h"
+#include "core/settings.h"
 #include "machine/machine.h"
 #include "xmodem/status_window.h"
 #include "xmodem/transfer_paths.h"
@@ -15,6 +16,12 @@ constexpr uint16_t kNameTries = 20;
 constexpr uint16_t kCharWait = 100;   // 1 s
 constexpr uint16_t kFirstWait = 200;  // 2 s for the sender's ACK
 constexpr int kMaxNameBytes = 12;     // 11 characters and SUB
+// After an EOT where a name should start: NAKs that a sender still in the
+// middle of a name answers, each given its one-second wait and a margin;
+// more bytes than a damaged name leaves are a host talking.
+constexpr int kEndProbes = 2;
+constexpr uint16_t kEndProbeWait = 150;  // 1.5 s
+constexpr int kStrayBytes = 4;
 
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -134,6 +141,43 @@ void modem7_end_batch() {
   modem_putc(kEOT);
 }
 
+namespace {
+
+// EOT where a name should start ends the batch; but one flipped bit makes
+// EOT of the ACK in front of a name (0x06), and noise can make one of a
+// name character or put one in front. A sender that has finished says
+// nothing more, or its end again. One in the middle of a name is waiting
+// for the answer to a character: a NAK, or its own second without an
+// answer, makes it say "u", or start the name again with ACK, or go back
+// to waiting for NAK silently, when the second NAK starts the name again.
+// Bytes of neither kind (the rest of a damaged name, a host's text after
+// the batch) are passed over, a few of them.
+bool sender_has_finished() {
+  int probes = 0, strays = 0;
+  uint16_t wait_10ms = two_characters_10ms();  // for an EOT right behind
+  for (;;) {
+    const int r = modem_getc_timeout(wait_10ms);
+    if (r == kEOT) return true;
+    // ACK starts a name again, or, from a sender that answers every NAK
+    // with its end, the end again.
+    if (r == kACK && modem_getc_timeout(kCharWait) == kEOT) return true;
+    if (r == kACK || r == kBadName) {
+      modem_purge(two_characters_10ms());  // the rest of its attempt
+      return false;
+    }
+    if (r == -1) {
+      if (probes == kEndProbes) return true;
+      ++probes;
+      modem_putc(kNAK);
+      wait_10ms = kEndProbeWait;
+    } else if (++strays > kStrayBytes) {
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
 int modem7_sender_name_phase(const char* path, int32_t size) {
   tries_used = 0;
   try_limit = kNameTries;
@@ -159,7 +203,7 @@ int modem7_receiver_name_phase(char* file_name) {
     modem_purge(0);
     const int r = modem7_receive_name(name);
     if (r == 0) break;
-    if (r == kEOT) {
+    if (r == kEOT && sender_has_finished()) {
       status_update("", int16_t(block_count), int16_t(try_limit), 0, "All files received");
       beep(2);
       return 4;
