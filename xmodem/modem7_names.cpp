@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/dos.h"
-#include "core/settings.h"
 #include "machine/machine.h"
 #include "xmodem/status_window.h"
 #include "xmodem/transfer_paths.h"
@@ -16,12 +15,15 @@ constexpr uint16_t kNameTries = 20;
 constexpr uint16_t kCharWait = 100;   // 1 s
 constexpr uint16_t kFirstWait = 200;  // 2 s for the sender's ACK
 constexpr int kMaxNameBytes = 12;     // 11 characters and SUB
-// After an EOT where a name should start: NAKs that a sender still in the
-// middle of a name answers, each given its one-second wait and a margin;
-// more bytes than a damaged name leaves are a host talking.
+// After an EOT where a name should start: NAKs that a sender still at work
+// answers, each given a sender's one-second wait and a margin; a burst
+// longer than any sender's without a pause is a host talking.
 constexpr int kEndProbes = 2;
 constexpr uint16_t kEndProbeWait = 150;  // 1.5 s
-constexpr int kStrayBytes = 4;
+constexpr int kStrayBytes = 512;
+// A pause in a sender's bytes: two ticks of the slowest timer (55 ms), so
+// that at least one whole tick passes whenever the wait starts.
+constexpr uint16_t kPause = 12;
 
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -144,36 +146,35 @@ void modem7_end_batch() {
 namespace {
 
 // EOT where a name should start ends the batch; but one flipped bit makes
-// EOT of the ACK in front of a name (0x06), and noise can make one of a
-// name character or put one in front. A sender that has finished says
-// nothing more, or its end again. One in the middle of a name is waiting
-// for the answer to a character: a NAK, or its own second without an
-// answer, makes it say "u", or start the name again with ACK, or go back
-// to waiting for NAK silently, when the second NAK starts the name again.
-// Bytes of neither kind (the rest of a damaged name, a host's text after
-// the batch) are passed over, a few of them.
+// EOT of the ACK in front of a name (0x06), noise can make one of a name
+// character or put one in front, and a sender that took its name as passed
+// while the receiver did not is sending blocks, any byte of which may be
+// read where a name starts. A sender that has finished says its end again
+// at once and goes quiet, or answers a NAK with it, or says nothing more.
+// One still at work answers a NAK sent once the line is quiet: in the
+// middle of a name with "u" or ACK (or, back to waiting for NAK, with ACK
+// to the next one), in the data with a block.
 bool sender_has_finished() {
-  int probes = 0, strays = 0;
-  uint16_t wait_10ms = two_characters_10ms();  // for an EOT right behind
-  for (;;) {
-    const int r = modem_getc_timeout(wait_10ms);
+  int r = modem_getc_timeout(kPause);
+  if (r == kEOT) {
+    r = modem_getc_timeout(kPause);
+    if (r == -1) return true;  // its end said twice, and nothing after
+  }
+  for (int probe = 0; probe < kEndProbes; ++probe) {
+    for (int strays = 0; r != -1; ++strays) {
+      if (strays == kStrayBytes) return true;
+      r = modem_getc_timeout(kPause);
+    }
+    modem_putc(kNAK);
+    r = modem_getc_timeout(kEndProbeWait);
     if (r == kEOT) return true;
-    // ACK starts a name again, or, from a sender that answers every NAK
-    // with its end, the end again.
-    if (r == kACK && modem_getc_timeout(kCharWait) == kEOT) return true;
-    if (r == kACK || r == kBadName) {
-      modem_purge(two_characters_10ms());  // the rest of its attempt
+    if (r == kACK || r == kBadName || r == kSOH) {
+      if (r == kACK && modem_getc_timeout(kCharWait) == kEOT) return true;
+      modem_purge(kPause);  // the rest of its attempt, or of its block
       return false;
     }
-    if (r == -1) {
-      if (probes == kEndProbes) return true;
-      ++probes;
-      modem_putc(kNAK);
-      wait_10ms = kEndProbeWait;
-    } else if (++strays > kStrayBytes) {
-      return true;
-    }
   }
+  return true;
 }
 
 }  // namespace

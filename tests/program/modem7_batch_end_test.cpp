@@ -1,9 +1,10 @@
 // The end of a MODEM7 batch as the receiver sees it: EOT where a name
 // should start. One flipped bit turns the ACK in front of a name (0x06)
 // into EOT, and line noise can turn a name character into one or put one
-// in front: the receiver must not end the batch, with "All files received",
-// while the sender still has a file to send. A genuine end must still end
-// it at once, or within a few seconds for a sender that says EOT only once.
+// in front, or a block's byte may be read where a name should start: the
+// receiver must not end the batch, with "All files received", while the
+// sender still has a file to send. A genuine end must still end it at
+// once, or within a few seconds for a sender that says EOT only once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +20,15 @@ using namespace xmodem_test;
 
 constexpr char kBadName = 'u';
 const std::string kData = "one file of the batch";
+const std::string kPadded = kData + std::string(128 - kData.size(), SUB);
 
-// What the line does to the sender's first name attempt.
-enum class Lapse { none, ack_as_eot, first_character_as_eot, eot_before_ack };
+// What the line does to the sender's first name attempt. The last loses
+// the sender's ACK of the name's checksum: the sender goes on to the data,
+// here a block of EOT bytes, while the receiver asks for the name again.
+enum class Lapse { none, ack_as_eot, first_character_as_eot, eot_before_ack, checksum_ack_lost };
 const char* const kLapseNames[] = {"a clean line", "the ACK read as EOT",
-                                   "the first character read as EOT", "an EOT before the ACK"};
+                                   "the first character read as EOT", "an EOT before the ACK",
+                                   "the checksum's ACK lost"};
 
 // What the sender does when a name character is answered with anything
 // but ACK, or not answered within a second: each MODEM7 sender goes back
@@ -39,7 +44,12 @@ enum class BatchEnd { ack_eot, ack_eot_eot, eot, ack_eot_each_time };
 class Modem7Sender {
  public:
   Modem7Sender(rig::Rig& rig, Lapse lapse, Reaction reaction, BatchEnd end)
-      : rig_(rig), lapse_(lapse), reaction_(reaction), end_(end), form_(modem7_form("DATA.BIN")) {
+      : rig_(rig),
+        lapse_(lapse),
+        reaction_(reaction),
+        end_(end),
+        form_(modem7_form("DATA.BIN")),
+        data_(lapse == Lapse::checksum_ack_lost ? std::string(128, EOT) : kData) {
     rig_.peer().on_byte = [this](uint8_t byte) { on_byte(char(byte)); };
   }
   ~Modem7Sender() { *alive_ = false; }
@@ -107,17 +117,19 @@ class Modem7Sender {
       case State::name_wait_sum:
         if (uint8_t(c) != (sum_ & 0xFF)) return wrong_answer();
         ++timer_;
-        say(std::string(1, ACK));
+        if (lapse_ != Lapse::checksum_ack_lost) say(std::string(1, ACK));
         state_ = State::wait_start;
         return;
       case State::wait_start:
         if (c != 'C' && c != NAK) return;
         crc_ = c == 'C';
-        say(block(1, kData, crc_));
+        say(block(1, data_, crc_));
         state_ = State::wait_ack;
         return;
       case State::wait_ack:
-        if (c == NAK) say(block(1, kData, crc_));
+        // What came while the block went out is gone.
+        if (rig_.peer().waiting() > 0) return;
+        if (c == NAK) say(block(1, data_, crc_));
         if (c != ACK) return;
         say(std::string(1, EOT));
         state_ = State::wait_eot_ack;
@@ -144,6 +156,7 @@ class Modem7Sender {
   const Reaction reaction_;
   const BatchEnd end_;
   const std::string form_;
+  const std::string data_;
   State state_ = State::name_wait_nak;
   int attempts_ = 0;
   size_t at_ = 0;
@@ -155,6 +168,7 @@ class Modem7Sender {
 
 struct Outcome {
   double shown_at = -1;  // "All files received"
+  bool gave_up = false;  // "Can't get the filename"
   std::string file;
   double ended_at = -1;
   std::string after_end;
@@ -167,12 +181,14 @@ Outcome receive_batch(Lapse lapse, Reaction reaction, BatchEnd end) {
   Modem7Sender sender(rig, lapse, reaction, end);
   rig.type(1.0, "\x1br");
   rig.type(1.5, "*\r");
+  Watcher watcher(rig, "n");
   Outcome o;
   rig.boot_until([&] {
     if (o.shown_at < 0 && rig.row(1).find("All files received") != std::string::npos)
       o.shown_at = rig.now();
-    return o.shown_at >= 0 && rig.now() >= o.shown_at + 5;
-  }, 120);
+    o.gave_up = watcher.saw("Can't get the filename");
+    return o.gave_up || (o.shown_at >= 0 && rig.now() >= o.shown_at + 5);
+  }, 300);
   o.file = read_file(rig.drive_dir() + "/DATA.BIN");
   o.ended_at = sender.ended_at;
   o.after_end = sender.after_end;
@@ -180,17 +196,23 @@ Outcome receive_batch(Lapse lapse, Reaction reaction, BatchEnd end) {
 }
 
 TEST(Modem7BatchEnd, AnEotMadeByNoiseDoesNotEndTheBatch) {
-  const std::string padded = kData + std::string(128 - kData.size(), SUB);
   for (Lapse lapse : {Lapse::ack_as_eot, Lapse::first_character_as_eot, Lapse::eot_before_ack}) {
     for (Reaction reaction : {Reaction::bad_name_byte, Reaction::silent, Reaction::restart_on_nak}) {
       const std::string what = std::string(kLapseNames[int(lapse)]) + ", the sender " +
                                kReactionNames[int(reaction)];
       const Outcome o = receive_batch(lapse, reaction, BatchEnd::ack_eot);
-      EXPECT_EQ(o.file, padded) << what;
+      EXPECT_EQ(o.file, kPadded) << what;
       ASSERT_GE(o.ended_at, 0) << what << ": the sender got to the end of its batch";
       EXPECT_GT(o.shown_at, o.ended_at) << what << ": the batch ended after its file";
     }
   }
+}
+
+TEST(Modem7BatchEnd, BlocksWhereANameShouldBeAreNoEnd) {
+  // The name exchange cannot come right again: the receiver gives up.
+  const Outcome o = receive_batch(Lapse::checksum_ack_lost, Reaction::bad_name_byte, BatchEnd::ack_eot);
+  EXPECT_TRUE(o.gave_up);
+  EXPECT_LT(o.shown_at, 0) << "no end of the batch";
 }
 
 TEST(Modem7BatchEnd, TheSendersEndStillEndsTheBatchPromptly) {
@@ -205,11 +227,10 @@ TEST(Modem7BatchEnd, TheSendersEndStillEndsTheBatchPromptly) {
   const Case cases[] = {{"ACK EOT", BatchEnd::ack_eot, 4.0},
                         {"EOT alone", BatchEnd::eot, 4.0},
                         {"ACK EOT to every NAK", BatchEnd::ack_eot_each_time, 1.0},
-                        {"ACK EOT EOT", BatchEnd::ack_eot_eot, 0.2}};
-  const std::string padded = kData + std::string(128 - kData.size(), SUB);
+                        {"ACK EOT EOT", BatchEnd::ack_eot_eot, 0.5}};
   for (const Case& c : cases) {
     const Outcome o = receive_batch(Lapse::none, Reaction::bad_name_byte, c.end);
-    EXPECT_EQ(o.file, padded) << c.what;
+    EXPECT_EQ(o.file, kPadded) << c.what;
     ASSERT_GE(o.ended_at, 0) << c.what;
     ASSERT_GE(o.shown_at, o.ended_at) << c.what;
     EXPECT_LE(o.shown_at - o.ended_at, c.within_s) << c.what;
