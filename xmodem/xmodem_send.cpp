@@ -43,13 +43,18 @@ int wait_for_receiver(const char* path, int32_t size) {
 }
 
 // Reads up to 100 bytes, a second each, for ACK or NAK; everything else is
-// line noise. -1 when neither came.
+// line noise. -1 when neither came. While the first block is unanswered
+// the receiver's start character counts as NAK: receivers (this program's
+// own among them) answer a first block they could not take with the start
+// character again, and the sender would otherwise sit out the hundred
+// reads.
 int wait_for_answer() {
   for (int reads = 0; reads < kAnswerReads; ++reads) {
     status_poll();
     if (tries_used >= try_limit) return -1;
     const int r = modem_getc_timeout(kAnswerWait);
     if (r == kACK || r == kNAK) return r;
+    if (r == kWantCrc && block_count == 0) return kNAK;
   }
   return -1;
 }

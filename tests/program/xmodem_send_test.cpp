@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "platform/consoles/text_screen.h"
@@ -82,6 +83,38 @@ TEST(XmodemSend, AnAcknowledgementThatCameTwiceDoesNotAnswerTheEnd) {
   rig.run([&] { xmodem_transmit_command("data.bin"); });
   EXPECT_EQ(eots, 2) << "the refused EOT is sent again";
   EXPECT_EQ(rig.row(1).substr(3, 22), "file transfer complete");
+}
+
+// A receiver asks with its start character again for a first block it
+// could not take: that block goes again at once. Later, "C" is noise like
+// any other byte, and only the hundred reads' end (and "Keep trying?")
+// send the block again.
+TEST(XmodemSend, TheStartCharacterAgainAsksOnlyForTheFirstBlock) {
+  struct Case {
+    std::string answers;
+    double done_within_s;  // from the start character
+    size_t questions;
+  };
+  const Case cases[] = {{"C", 5, 0}, {std::string(1, ACK) + "C", 120, 1}};
+  for (const Case& c : cases) {
+    rig::Rig rig(options(3, 1));
+    const std::string data(300, 'd');
+    write_file(rig.drive_dir() + "/DATA.BIN", data);
+    ScriptedReceiver receiver(rig, true, false, 1.0);
+    receiver.answers = c.answers;
+    Watcher watcher(rig, "y");
+    double done_at = 0;
+    rig.run([&] {
+      xmodem_transmit_command("data.bin");
+      done_at = rig.now();
+    });
+    EXPECT_TRUE(watcher.saw("file transfer complete")) << c.answers.size();
+    EXPECT_EQ(watcher.asked_at.size(), c.questions) << c.answers.size();
+    EXPECT_LT(done_at - 1.0, c.done_within_s) << c.answers.size();
+    ASSERT_EQ(receiver.files.size(), 1u);
+    EXPECT_EQ(receiver.files[0].data, padded(data));
+    EXPECT_EQ(receiver.files[0].numbers, (std::vector<int>{1, 2, 3}));
+  }
 }
 
 // A receiver that rejects every block: the first block is sent 20 times,
