@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     create("IN.DAT");
     for (;;) {
       int count = 0, seq = 0;
-      const uint8_t type = read_packet(count, seq, recv_data);
+      const uint8_t type = read_packet(count, seq, recv_data, Reply::none);
       if (type == 0) continue;
       check_packet_on_line(line_as_read, type, count, seq, recv_data);
       if (type == 'Q' && seq == '_' - 32 && rig.peer().waiting() == 0) break;

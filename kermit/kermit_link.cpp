@@ -61,6 +61,7 @@ void kermit_reset_state() {
   kermit_file_reset_state();
   kermit_send_reset_state();
   kermit_receive_reset_state();
+  kermit_packet_reset_state();
 }
 
 void kermit_init() {

@@ -40,12 +40,31 @@ bool wait_for_mark() {
 
 enum class Field { len, seq, type, data, check };
 
-}  // namespace
+// The padding and the mark of our next packet are on the line already.
+bool answer_begun = false;
 
-void send_packet(uint8_t type, uint16_t seq, int count, const uint8_t* data) {
+void begin_answer() {
+  if (answer_begun) return;
   const KermitLink& k = kermit_link;
   for (uint16_t i = 0; i < k.pad_count; ++i) put(k.pad_char);
   put(kMark);
+  answer_begun = true;
+}
+
+}  // namespace
+
+void finish_answer() {
+  if (!answer_begun) return;
+  put(kermit_link.eol_char);
+  answer_begun = false;
+}
+
+void kermit_packet_reset_state() { answer_begun = false; }
+
+void send_packet(uint8_t type, uint16_t seq, int count, const uint8_t* data) {
+  const KermitLink& k = kermit_link;
+  begin_answer();
+  answer_begun = false;
   unsigned sum = 0;
   auto counted = [&sum](uint8_t byte) {
     sum += byte;
@@ -61,7 +80,7 @@ void send_packet(uint8_t type, uint16_t seq, int count, const uint8_t* data) {
   put(k.eol_char);
 }
 
-uint8_t read_packet(int& count, int& seq, uint8_t* buffer) {
+uint8_t read_packet(int& count, int& seq, uint8_t* buffer, Reply reply) {
   if (!wait_for_mark()) return 0;
   for (;;) {
     unsigned sum = 0;
@@ -80,6 +99,7 @@ uint8_t read_packet(int& count, int& seq, uint8_t* buffer) {
       if (field == Field::check) {
         if (block_check(sum) != uint8_t(unchar(byte))) return 0;
         buffer[stored] = 0;
+        if (reply == Reply::follows && type != 'E') begin_answer();
         // The terminator follows the check at once. Any other byte there
         // means the packet was longer than its LEN says (a byte came twice,
         // or from nowhere) and what matched as the check was a data byte,
@@ -87,7 +107,9 @@ uint8_t read_packet(int& count, int& seq, uint8_t* buffer) {
         // terminator that does not come (lost, or a peer that sends none)
         // leaves the packet good; a mark there starts the next packet, and
         // this one, which cannot be told apart from a damaged one, goes.
-        const int end = kermit_getc(two_characters_10ms());
+        // Once our own mark has gone, a mark there is its echo.
+        int end = kermit_getc(two_characters_10ms());
+        if (end == kMark && answer_begun) end = kermit_getc(two_characters_10ms());
         if (end == kMark) {
           resync = true;
           continue;

@@ -19,11 +19,27 @@ constexpr uint8_t block_check(unsigned sum) {
   return uint8_t((sum + (sum & 0xC0) / 64) & 0x3F);
 }
 
-// Sends one packet, each byte through the parity as it is produced.
+// Sends one packet, each byte through the parity as it is produced. When
+// read_packet has already sent the padding and the mark, it goes on from
+// LEN.
 void send_packet(uint8_t type, uint16_t seq, int count, const uint8_t* data);
+
+// Whether a packet of ours follows the one being read, whatever it holds.
+enum class Reply { follows, none };
 
 // Reads one packet: its TYPE letter, or 0 for none (time-out, bad check,
 // a length that does not fit, or the escape key while waiting for the
 // mark). On success count and seq are the packet's and buffer (room for
 // kMaxPacketData + 1) holds the data and a 0.
-uint8_t read_packet(int& count, int& seq, uint8_t* buffer);
+//
+// With Reply::follows the answer's padding and mark go out as soon as the
+// packet's check holds (an error packet excepted), so that they cross the
+// line while the packet's terminator comes in; whether the terminator
+// came right still decides the answer.
+uint8_t read_packet(int& count, int& seq, uint8_t* buffer, Reply reply);
+
+// The transfer ends: a mark that read_packet sent with no packet after it
+// is closed with the terminator, a fragment every Kermit passes over.
+void finish_answer();
+
+void kermit_packet_reset_state();

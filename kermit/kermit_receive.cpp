@@ -204,7 +204,7 @@ template <size_t N>
 uint8_t receive_step(uint8_t state, const Rule (&rules)[N]) {
   if (++tries_used > try_limit) return kStateAbort;
   Packet p{};
-  p.type = read_packet(p.count, p.seq, send_data);
+  p.type = read_packet(p.count, p.seq, send_data, Reply::follows);
   if (p.type == 0) {
     send_packet('N', kermit_link.seq, 0, send_data);
     return state;
@@ -276,6 +276,7 @@ int kermit_receiver() {
       k.kermit_state = state->step();
       continue;
     }
+    finish_answer();
     switch (k.kermit_state) {
       case kStateComplete:
         status_window.frozen = 0;

@@ -102,7 +102,9 @@ Answer exchange(uint8_t type, int count, const uint8_t* data) {
   send_packet(type, kermit_link.seq, count, data);
   draw_status_due();
   int answer_seq = 0;
-  const uint8_t answer = read_packet(answer_count, answer_seq, recv_data);
+  // The acknowledgement of the break is the last packet of the transfer.
+  const Reply reply = type == 'B' ? Reply::none : Reply::follows;
+  const uint8_t answer = read_packet(answer_count, answer_seq, recv_data, reply);
   const Answer outcome = judge(answer, answer_seq, type == 'S');
   if (outcome == Answer::done) {
     tries_used = 0;
@@ -248,6 +250,7 @@ int kermit_sender() {
       draw_status_due();  // a step that sent no packet
       continue;
     }
+    finish_answer();
     switch (k.kermit_state) {
       case kStateComplete:
         status_window.frozen = 0;

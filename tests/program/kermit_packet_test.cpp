@@ -107,13 +107,90 @@ TEST(KermitPacket, ReadingWithResynchronisationAndTheMarkWait) {
       rig.peer().say(c.line);
       int count = -1, seq = -1;
       uint8_t buffer[kPacketDataSize + 1];
-      type = read_packet(count, seq, buffer);
+      type = read_packet(count, seq, buffer, Reply::none);
       ended = rig.now();
       if (type != 0) data.assign(reinterpret_cast<char*>(buffer), size_t(count));
     });
     EXPECT_EQ(type, uint8_t(c.type)) << c.what;
     EXPECT_EQ(data, c.data) << c.what;
     EXPECT_LT(ended - started, c.most_seconds) << c.what;
+  }
+}
+
+// With an answer to follow, its mark leaves once the check holds and
+// reaches the far end while the packet's terminator is still coming in; the
+// answer goes out whole, with one mark, whatever the read decided. The
+// line's echo of that mark is not taken for a new packet.
+TEST(KermitPacket, TheAnswersMarkCrossesTheTerminator) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool echo;       // the far end sends back every byte it gets
+    char type;       // what the read gives
+    bool early;      // the mark went before the terminator came in
+  };
+  const std::string d = packet('D', 5, "hello");
+  const std::string matching = packet('D', 5, "axb").substr(7, 1);
+  const std::string lengthened = packet('D', 5, "ab" + matching).insert(5, "x");
+  const Case cases[] = {
+      {"a packet", d, false, 'D', true},
+      {"a packet on an echoing line", d, true, 'D', true},
+      {"an echoing line, no terminator", d.substr(0, d.size() - 1), true, 'D', true},
+      {"a packet longer than its LEN, its check matching", lengthened, false, 0, true},
+      {"an error packet: no answer follows it", packet('E', 5, "gone"), false, 'E', false},
+  };
+  constexpr double kCharacter = 10.0 / 9600;
+  for (const Case& c : cases) {
+    rig::Rig rig(options());
+    double mark_at = -1, read_at = 0;
+    uint8_t type = 1;
+    size_t answer_from = 0;
+    rig.peer().on_byte = [&](uint8_t byte) {
+      if (byte == 0x01 && mark_at < 0) mark_at = rig.now();
+      if (c.echo) rig.peer().say(std::string(1, char(byte)));
+    };
+    rig.run([&] {
+      kermit_init();
+      delay_10ms(10);  // start-up's own NUL has gone
+      answer_from = rig.peer().sent.size();
+      rig.peer().say(c.line);
+      int count = -1, seq = -1;
+      uint8_t buffer[kPacketDataSize + 1];
+      type = read_packet(count, seq, buffer, Reply::follows);
+      read_at = rig.now();
+      send_packet(type == 0 ? 'N' : 'Y', 5, 0, buffer);
+      delay_10ms(10);
+    });
+    EXPECT_EQ(type, uint8_t(c.type)) << c.what;
+    EXPECT_EQ(rig.peer().sent.substr(answer_from), packet(type == 0 ? 'N' : 'Y', 5, ""))
+        << c.what;
+    if (c.early) {
+      EXPECT_LT(mark_at, read_at + kCharacter / 2) << c.what;
+    } else {
+      EXPECT_GT(mark_at, read_at + kCharacter / 2) << c.what;
+    }
+  }
+}
+
+// A transfer that ends after a read that began an answer closes the mark
+// with the terminator; with no answer begun nothing is sent.
+TEST(KermitPacket, AnAnswerBegunAndNotSentIsClosed) {
+  for (const Reply reply : {Reply::follows, Reply::none}) {
+    rig::Rig rig(options());
+    size_t from = 0;
+    rig.run([&] {
+      kermit_init();
+      delay_10ms(10);  // start-up's own NUL has gone
+      from = rig.peer().sent.size();
+      rig.peer().say(packet('Y', 3, ""));
+      int count, seq;
+      uint8_t buffer[kPacketDataSize + 1];
+      EXPECT_EQ(read_packet(count, seq, buffer, reply), 'Y');
+      finish_answer();
+      finish_answer();
+      delay_10ms(10);
+    });
+    EXPECT_EQ(rig.peer().sent.substr(from), reply == Reply::follows ? "\x01\r" : "");
   }
 }
 
@@ -126,7 +203,7 @@ TEST(KermitPacket, SilenceEndsTheMarkWaitAfterThirtySeconds) {
     const double started = rig.now();
     int count, seq;
     uint8_t buffer[kPacketDataSize + 1];
-    type = read_packet(count, seq, buffer);
+    type = read_packet(count, seq, buffer, Reply::none);
     waited = rig.now() - started;
   });
   EXPECT_EQ(type, 0);
