@@ -63,7 +63,7 @@ void kermit_packet_reset_state() { answer_begun = false; }
 
 void send_packet(uint8_t type, uint16_t seq, int count, const uint8_t* data) {
   const KermitLink& k = kermit_link;
-  begin_answer();
+  begin_answer();  // the padding and the mark, unless read_packet sent them
   answer_begun = false;
   unsigned sum = 0;
   auto counted = [&sum](uint8_t byte) {

@@ -42,4 +42,5 @@ uint8_t read_packet(int& count, int& seq, uint8_t* buffer, Reply reply);
 // is closed with the terminator, a fragment every Kermit passes over.
 void finish_answer();
 
+// No mark out, as at load.
 void kermit_packet_reset_state();
