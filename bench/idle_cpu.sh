@@ -25,14 +25,7 @@ fi
 cmake --build "$build" -j8 --target corvane_pc >/dev/null
 
 . "$root/bench/lib.sh"
-require_tools tmux tmux
-session=corvane-idle-$$
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  remove_work
-}
-make_work_dir cleanup
-trap cleanup INT TERM
+make_tmux_work_dir corvane-idle
 
 # Samples PID's CPU over the window: the first and last second are left out
 # so that start-up and shutdown do not count.

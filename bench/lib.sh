@@ -64,3 +64,17 @@ cpu_percent() {
 now_ms() {
   date +%s%3N
 }
+
+# make_tmux_work_dir NAME: the work directory, and a tmux session name
+# ($session, NAME and this shell's pid) that goes with it on exit or on an
+# interrupt.
+make_tmux_work_dir() {
+  require_tools tmux tmux
+  session=$1-$$
+  make_work_dir remove_tmux_work
+  trap remove_tmux_work INT TERM
+}
+remove_tmux_work() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  remove_work
+}

@@ -12,15 +12,8 @@ set -euo pipefail
 exe=$(realpath "$1"); patch_tool=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-require_tools tmux tmux
 rate=38400
-session=corvane-display-$$
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  remove_work
-}
-make_work_dir cleanup
-trap cleanup INT TERM
+make_tmux_work_dir corvane-display
 
 patched_copy "$work/corvane" baud_rate=$rate
 # 2048 lines of 63 characters and a newline: 128 KiB.
