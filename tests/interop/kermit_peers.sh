@@ -9,7 +9,7 @@
 # arrive byte for byte. Last, the builds whose serial chips are not the
 # PC's (the 7201 of corvane_esc, the Rainbow's of corvane_dec) each send a
 # small random file to both peers and receive one from each, at their own
-# fastest rate.
+# fastest rate. The cases run side by side.
 #
 # usage: kermit_peers.sh CORVANE_PC CORVANE_PATCH CORVANE_ESC CORVANE_DEC
 set -euo pipefail
@@ -70,11 +70,11 @@ peer_command() {  # PEER -> the command, to which -s FILES or -r is added
   esac
 }
 
-for peer in ckermit gkermit; do
-  peer_cmd=$(peer_command $peer)
-
+# Each case below runs with $peer and $peer_cmd (or $build and $program)
+# as the loop that starts it has set them.
+peer_sends_batch() {
   # The peer sends the batch.
-  drive="$work/$peer-receive"; mkdir -p "$drive"
+  local drive="$work/$peer-receive"; mkdir -p "$drive"
   if run_corvane "$plain" "$drive" "exec:cd $files && $peer_cmd -s ${batch[*]}" \
       r "Disk or directory" "*" "All Files Recieived" 240; then
     for f in "${batch[@]}"; do same "$files/$f" "$drive/$f" || fail "$peer sent $f: it differs"; done
@@ -82,9 +82,11 @@ for peer in ckermit gkermit; do
   else
     fail "$peer sent the batch: $(session_failure)"
   fi
+}
 
+peer_receives_list() {
   # corvane_pc sends its list.
-  drive="$work/$peer-send"; mkdir -p "$drive/rx"
+  local drive="$work/$peer-send"; mkdir -p "$drive/rx"
   cp "$files"/*.BIN "$files"/*.TXT "$drive/"
   if run_corvane "$with_b" "$drive" "exec:cd $drive/rx && $peer_cmd -r" \
       t "File(s) to send" "*.BIN *.TXT B:X.DOC" "All Files Sent OK" 240; then
@@ -94,9 +96,11 @@ for peer in ckermit gkermit; do
   else
     fail "sent the list to $peer: $(session_failure)"
   fi
+}
 
+peer_sends_with_parity() {
   # Parity Even on both sides: eighth-bit prefixing carries every byte.
-  drive="$work/$peer-even-receive"; mkdir -p "$drive"
+  local drive="$work/$peer-even-receive"; mkdir -p "$drive"
   if run_corvane "$even" "$drive" "exec:cd $files && $peer_cmd -p e -s ALLBYTES.BIN" \
       r "Disk or directory" "*" "All Files Recieived" 240; then
     same "$files/ALLBYTES.BIN" "$drive/ALLBYTES.BIN" || fail "$peer sent ALLBYTES.BIN with parity: it differs"
@@ -105,7 +109,10 @@ for peer in ckermit gkermit; do
   else
     fail "$peer sent with parity: $(session_failure)"
   fi
-  drive="$work/$peer-even-send"; mkdir -p "$drive/rx"
+}
+
+peer_receives_with_parity() {
+  local drive="$work/$peer-even-send"; mkdir -p "$drive/rx"
   cp "$files/ALLBYTES.BIN" "$drive/"
   if run_corvane "$even" "$drive" "exec:cd $drive/rx && $peer_cmd -p e -r" \
       t "File(s) to send" "ALLBYTES.BIN" "All Files Sent OK" 240; then
@@ -114,42 +121,56 @@ for peer in ckermit gkermit; do
   else
     fail "sent with parity to $peer: $(session_failure)"
   fi
+}
+
+for peer in ckermit gkermit; do
+  peer_cmd=$(peer_command $peer)
+  for case_function in peer_sends_batch peer_receives_list peer_sends_with_parity \
+      peer_receives_with_parity; do
+    side_by_side "$peer-$case_function" $case_function
+  done
 done
 
-# An error packet in the middle of a file, from a receiver: G-Kermit can
-# write 8 KiB only.
-drive="$work/error-from-receiver"; mkdir -p "$drive/rx"
-cp "$files/R64K.BIN" "$drive/"
-if run_corvane "$plain" "$drive" \
-    "exec:cd $drive/rx && trap '' XFSZ && ulimit -f 8 && exec gkermit -i -q -S -e 94 -r" \
-    t "File(s) to send" "R64K.BIN" "Remote:" 240; then
-  grep -q 'Remote: ".*"' "$drive.screen" || fail "the receiver's error text is not shown in quotes"
-  echo "ok: a receiver's error packet is shown"
-else
-  fail "error packet from the receiver: $(session_failure)"
-fi
-
-# From a sender: C-Kermit is stopped once 4 KiB of the file have arrived,
-# and another C-Kermit sends the error packet a second later, once the
-# acknowledgement of the last packet has gone out: bytes that arrive while
-# corvane sends a packet are discarded as its own echo. The part received
-# stays, closed.
-drive="$work/error-from-sender"; mkdir -p "$drive"
-stop_when_grown="while [ \$(stat -c %s $drive/R64K.BIN 2>/dev/null || echo 0) -lt 4096 ]; do sleep 0.1; done; kill -9 \$(cat $work/sender.pid)"
-if run_corvane "$plain" "$drive" \
-    "exec:cd $files; ($stop_when_grown) & sh -c 'echo \$\$ >$work/sender.pid; exec kermit -Y -H -i -q -e 94 -v 1 -s R64K.BIN'; sleep 1; kermit -Y -H -q -C 'set block-check 1,e-packet,exit'" \
-    r "Disk or directory" "*" "Remote:" 240; then
-  grep -q 'Remote: "User cancelled"' "$drive.screen" || fail "the sender's error text is not shown"
-  grep -q "R64K.BIN (incomplete, kept)" "$drive.screen" || fail "the partial file is not reported"
-  part=$(stat -c %s "$drive/R64K.BIN")
-  if [ "$part" -gt 0 ] && [ "$part" -lt 65536 ] && cmp -s -n "$part" "$drive/R64K.BIN" "$files/R64K.BIN"; then
-    echo "ok: a sender's error packet is shown, the $part bytes received are kept"
+error_from_receiver() {
+  # An error packet in the middle of a file, from a receiver: G-Kermit can
+  # write 8 KiB only.
+  local drive="$work/error-from-receiver"; mkdir -p "$drive/rx"
+  cp "$files/R64K.BIN" "$drive/"
+  if run_corvane "$plain" "$drive" \
+      "exec:cd $drive/rx && trap '' XFSZ && ulimit -f 8 && exec gkermit -i -q -S -e 94 -r" \
+      t "File(s) to send" "R64K.BIN" "Remote:" 240; then
+    grep -q 'Remote: ".*"' "$drive.screen" || fail "the receiver's error text is not shown in quotes"
+    echo "ok: a receiver's error packet is shown"
   else
-    fail "the partial file ($part bytes) is not the start of the file"
+    fail "error packet from the receiver: $(session_failure)"
   fi
-else
-  fail "error packet from the sender: $(session_failure)"
-fi
+}
+side_by_side error-from-receiver error_from_receiver
+
+error_from_sender() {
+  # From a sender: C-Kermit is stopped once 4 KiB of the file have arrived,
+  # and another C-Kermit sends the error packet a second later, once the
+  # acknowledgement of the last packet has gone out: bytes that arrive while
+  # corvane sends a packet are discarded as its own echo. The part received
+  # stays, closed.
+  local drive="$work/error-from-sender"; mkdir -p "$drive"
+  stop_when_grown="while [ \$(stat -c %s $drive/R64K.BIN 2>/dev/null || echo 0) -lt 4096 ]; do sleep 0.1; done; kill -9 \$(cat $work/sender.pid)"
+  if run_corvane "$plain" "$drive" \
+      "exec:cd $files; ($stop_when_grown) & sh -c 'echo \$\$ >$work/sender.pid; exec kermit -Y -H -i -q -e 94 -v 1 -s R64K.BIN'; sleep 1; kermit -Y -H -q -C 'set block-check 1,e-packet,exit'" \
+      r "Disk or directory" "*" "Remote:" 240; then
+    grep -q 'Remote: "User cancelled"' "$drive.screen" || fail "the sender's error text is not shown"
+    grep -q "R64K.BIN (incomplete, kept)" "$drive.screen" || fail "the partial file is not reported"
+    part=$(stat -c %s "$drive/R64K.BIN")
+    if [ "$part" -gt 0 ] && [ "$part" -lt 65536 ] && cmp -s -n "$part" "$drive/R64K.BIN" "$files/R64K.BIN"; then
+      echo "ok: a sender's error packet is shown, the $part bytes received are kept"
+    else
+      fail "the partial file ($part bytes) is not the start of the file"
+    fi
+  else
+    fail "error packet from the sender: $(session_failure)"
+  fi
+}
+side_by_side error-from-sender error_from_sender
 
 # The other serial chips: each build at its fastest rate, with each peer,
 # each way.
@@ -158,30 +179,40 @@ builds=(
   "corvane_esc   $esc        38400"
   "corvane_dec   $dec        19200"
 )
+build_receives() {
+  local drive="$work/$build-$peer-receive"; mkdir -p "$drive"
+  if run_corvane "$program" "$drive" "exec:cd $files/small && $peer_cmd -s SMALL.BIN" \
+      r "Disk or directory" "*" "All Files Recieived" 120; then
+    same "$files/small/SMALL.BIN" "$drive/SMALL.BIN" && echo "ok: $build received from $peer" ||
+      fail "$peer sent SMALL.BIN to $build: it differs"
+  else
+    fail "$peer sent SMALL.BIN to $build: $(session_failure)"
+  fi
+}
+
+build_sends() {
+  local drive="$work/$build-$peer-send"; mkdir -p "$drive/rx"
+  cp "$files/small/SMALL.BIN" "$drive/"
+  if run_corvane "$program" "$drive" "exec:cd $drive/rx && $peer_cmd -r" \
+      t "File(s) to send" "SMALL.BIN" "All Files Sent OK" 120; then
+    same "$files/small/SMALL.BIN" "$drive/rx/SMALL.BIN" && echo "ok: $build sent to $peer" ||
+      fail "$build sent SMALL.BIN to $peer: it differs"
+  else
+    fail "$build sent SMALL.BIN to $peer: $(session_failure)"
+  fi
+}
+
 for row in "${builds[@]}"; do
   read -r build executable rate <<<"$row"
   program=$(patched "$executable" "$build" parity=0 baud_rate="$rate")
   for peer in ckermit gkermit; do
     peer_cmd=$(peer_command $peer)
-    drive="$work/$build-$peer-receive"; mkdir -p "$drive"
-    if run_corvane "$program" "$drive" "exec:cd $files/small && $peer_cmd -s SMALL.BIN" \
-        r "Disk or directory" "*" "All Files Recieived" 120; then
-      same "$files/small/SMALL.BIN" "$drive/SMALL.BIN" && echo "ok: $build received from $peer" ||
-        fail "$peer sent SMALL.BIN to $build: it differs"
-    else
-      fail "$peer sent SMALL.BIN to $build: $(session_failure)"
-    fi
-    drive="$work/$build-$peer-send"; mkdir -p "$drive/rx"
-    cp "$files/small/SMALL.BIN" "$drive/"
-    if run_corvane "$program" "$drive" "exec:cd $drive/rx && $peer_cmd -r" \
-        t "File(s) to send" "SMALL.BIN" "All Files Sent OK" 120; then
-      same "$files/small/SMALL.BIN" "$drive/rx/SMALL.BIN" && echo "ok: $build sent to $peer" ||
-        fail "$build sent SMALL.BIN to $peer: it differs"
-    else
-      fail "$build sent SMALL.BIN to $peer: $(session_failure)"
-    fi
+    side_by_side "$build-$peer-receive" build_receives
+    side_by_side "$build-$peer-send" build_sends
   done
 done
+
+all_cases_done
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
 echo "kermit interop of corvane_pc, corvane_esc and corvane_dec with C-Kermit and G-Kermit: ok"
