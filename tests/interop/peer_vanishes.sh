@@ -6,11 +6,16 @@
 # shell again afterwards, and on a TCP line whose server goes away (its
 # only program killed, so the connection closes).
 #
-# The transfer must end with its message once its time-outs have run out
-# (XMODEM about 30 s receiving and 100 s sending; Kermit 20 tries of 30 s),
-# the file received so far must stay, the line's shell must answer a fresh
-# command (exec), the menu must answer, and Q must end the program with 0.
-# The cases run side by side; the whole run takes about twelve minutes.
+# The XMODEM receive ends by itself once its time-outs have run out (about
+# 30 s). The user gives up the XMODEM send 20 s into its wait for an
+# answer, and both Kermit transfers after 40 s, past their first 30 s
+# time-out, so that they send to the line the far end has left (a packet
+# sent again): the escape key, and no to "Keep trying?", the question that
+# tries run out also end in (their own ending, 100 reads of a second and 20
+# tries of 30 s, runs on the fast clock in the program tests). The text download goes on until the user stops it. The file
+# received so far must stay, the line's shell must answer a fresh command
+# (exec), the menu must answer, and Q must end the program with 0. The
+# cases run side by side; the whole run takes about a minute.
 #
 # usage: peer_vanishes.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
@@ -134,7 +139,7 @@ wait-for "fresh-42" 30'
     echo 'wait-for "the program did not end" 30'
   } >"$case_dir/keys"
   local code=0
-  (cd "$case_dir/drive" && timeout 1500 "$program" --headless --keys="$case_dir/keys" \
+  (cd "$case_dir/drive" && timeout 300 "$program" --headless --keys="$case_dir/keys" \
       --dump="$case_dir/screen" --com1="$line" >"$case_dir/log" 2>&1) || code=$?
   local result="ok: $name: the transfer ended and the program quit"
   [ ! -s "$case_dir/seen.time" ] ||
@@ -178,13 +183,17 @@ for line in exec tcp; do
   fi
   start "xmodem-receive-$line" $line "$xmodem" r "File to receive:" got.bin \
       "exec sx $files/BIG.BIN" drive/GOT.BIN "$(keep_trying_no 120)"
+  # The 8 KiB are there within 5 s; the sender waits for the answer to its
+  # block a second at a time, and a no ends it without a message (the menu
+  # that answers after it shows that it has ended).
   start "xmodem-send-$line" $line "$xmodem" t "File to send:" BIG.BIN \
-      "stty raw -echo; exec rx -c out.bin" far/out.bin "$(keep_trying_no 300 "File transfer aborted")"
+      "stty raw -echo; exec rx -c out.bin" far/out.bin 'wait 20' 'key Esc' "$(keep_trying_no 20)"
   start "kermit-receive-$line" $line "$kermit" r "Disk or directory" "*" \
-      "exec $kermit_send $files/BIG.BIN" drive/BIG.BIN \
-      "$(keep_trying_no 1000 "File Not Transferred")" 'wait-for "(incomplete, kept)" 5'
+      "exec $kermit_send $files/BIG.BIN" drive/BIG.BIN 'wait 40' 'key Esc' \
+      "$(keep_trying_no 20 "File Not Transferred")" 'wait-for "(incomplete, kept)" 5'
   start "kermit-send-$line" $line "$kermit" t "File(s) to send" BIG.BIN \
-      "exec $kermit_receive" far/big.bin "$(keep_trying_no 1000 "File Not Transferred")"
+      "exec $kermit_receive" far/big.bin 'wait 40' 'key Esc' \
+      "$(keep_trying_no 20 "File Not Transferred")"
   # Once the download has begun, the host shows its text and is gone: the
   # download goes on until the user stops it, and the file holds everything
   # shown.

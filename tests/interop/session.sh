@@ -138,28 +138,39 @@ running_in() {
 }
 
 # Cases side by side: `side_by_side NAME FUNCTION ARGS...` runs FUNCTION
-# in the background, its output kept apart, at most $side_by_side_limit at
-# once (default 8: the cases mostly wait on their lines' time); each case
-# counts its own failures (check_transfer, session_failed) and ends with
-# them as its status. `all_cases_done` waits for every case, shows each
-# one's output in the order they were started and adds the failed cases
-# to $failures.
+# in the background, its output kept apart, at most $side_by_side_limit
+# cases at once (they mostly wait on their lines' time: twice the
+# processors, from 4 to 8); each case counts its own failures
+# (check_transfer, session_failed) in $failures. `all_cases_done` waits for
+# every case, shows each one's output in the order they were started and
+# adds the failed cases to $failures.
+side_by_side_limit=${side_by_side_limit:-$(n=$(($(nproc) * 2)); echo $((n < 4 ? 4 : n > 8 ? 8 : n)))}
 side_by_side_names=()
+side_by_side_pids=()
 side_by_side() {
-  local name=$1; shift
-  while [ "$(jobs -rp | wc -l)" -ge "${side_by_side_limit:-8}" ]; do wait -n || true; done
+  local name=$1 pid running; shift
+  while :; do
+    running=0
+    for pid in "${side_by_side_pids[@]}"; do
+      kill -0 "$pid" 2>/dev/null && running=$((running + 1))
+    done
+    [ "$running" -ge "$side_by_side_limit" ] || break
+    sleep 0.2
+  done
   (failures=0; "$@"; echo "$failures" >"$work/case-$name.failures") >"$work/case-$name.out" 2>&1 &
+  side_by_side_pids+=($!)
   side_by_side_names+=("$name")
 }
 all_cases_done() {
-  wait || true
-  local name count
+  local pid name count
+  for pid in "${side_by_side_pids[@]}"; do wait "$pid" || true; done
   for name in "${side_by_side_names[@]}"; do
     cat "$work/case-$name.out"
     count=$(cat "$work/case-$name.failures" 2>/dev/null || echo "FAIL: case $name ended early" >&2)
     [ "${count:-1}" = 0 ] || failures=$((failures + 1))
   done
   side_by_side_names=()
+  side_by_side_pids=()
 }
 
 # The EXIT trap of the session scripts: a command on an exec line must end

@@ -217,4 +217,22 @@ TEST(KermitReceive, SilenceIsAnsweredWithNakUntilTheUserGivesUp) {
   EXPECT_EQ(rig.machine().screen().bells() - bells, 3u + 1u);
 }
 
+// A sender that falls silent in the middle of a file: each 30-second wait
+// for its next packet ends in a N for it, until the tries run out; the user
+// says no more, and what was acknowledged stays on disk.
+TEST(KermitReceive, ASenderThatFallsSilentLeavesWhatCameKept) {
+  rig::Rig rig(options());
+  const double start = receive_keys(rig, "*");
+  KermitSender sender(rig, start,
+                      {kSendInit, packet('F', 1, "one.txt"), packet('D', 2, "the part that came")});
+  Watcher watcher(rig, "n");
+  xmodem_test::run_until_shown(rig, "File Not Transferred", 2000, 1.0);
+  EXPECT_TRUE(sender.finished());
+  const std::string replies = types_of(sender.replies());
+  EXPECT_EQ(replies.substr(0, 15), "Y0 Y1 Y2 N3 N3 ");
+  EXPECT_EQ(watcher.asked_at.size(), 1u);
+  EXPECT_EQ(read_file(rig.drive_dir() + "/ONE.TXT"), "the part that came");
+  EXPECT_EQ(rig.row(2).substr(3, 32), "File: ONE.TXT (incomplete, kept)");
+}
+
 }  // namespace
