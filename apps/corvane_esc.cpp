@@ -1,12 +1,14 @@
 // corvane_esc: Corvane on the escape-console machine stand-in.
 #include "core/program.h"
 #include "host/run_machine.h"
+#include "machine/machine.h"
 #include "platform/consoles/escape_console.h"
 #include "platform/machines/esc_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_esc", "an escape-console machine stand-in", corvane_main,
                           host::make_machine<platform::EscMachine>, quit_keys,
-                          {platform::EscapeConsole::kColumns, platform::EscapeConsole::kRows}};
+                          {usable_screen.columns, usable_screen.rows},
+                          {platform::EscapeConsole::kColumns, platform::EscapeConsole::kShownRows}};
   return host::run_machine(build, argc, argv);
 }

@@ -1,10 +1,14 @@
 // corvane_pc: Corvane on the IBM PC stand-in.
 #include "core/program.h"
 #include "host/run_machine.h"
+#include "machine/machine.h"
+#include "platform/consoles/text_screen.h"
 #include "platform/machines/pc_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_pc", "an IBM PC stand-in", corvane_main,
-                          host::make_machine<platform::PcMachine>, quit_keys};
+                          host::make_machine<platform::PcMachine>, quit_keys,
+                          {usable_screen.columns, usable_screen.rows},
+                          {platform::TextScreen::kColumns, platform::TextScreen::kRows}};
   return host::run_machine(build, argc, argv);
 }

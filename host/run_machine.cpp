@@ -172,7 +172,7 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
   std::unique_ptr<platform::Machine> machine;
   int result = 0;
   try {
-    display.emplace();
+    display.emplace(build.console);
     host = std::make_unique<host::InteractiveHost>(*display, options.host_key, build.quit_keys);
     machine = build.make_machine(machine_config(options, lines, host.get()));
     host->attach(*machine);
@@ -218,10 +218,10 @@ int run_machine(const Build& build, int argc, char** argv) {
     if (options.headless) {
       script = host::load_key_script(options.keys_file);
     } else {
-      host::TerminalDisplay::check_terminal();
+      host::TerminalDisplay::check_terminal(build.console);
     }
     Lines lines;
-    open_lines(options, build.screen, lines);
+    open_lines(options, build.usable, lines);
     return options.headless ? run_headless(options, std::move(script), lines, build)
                             : run_interactive(options, lines, build);
   } catch (const host::HostError& error) {

@@ -3,34 +3,30 @@
 // exit code.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "host/orderly_stop.h"
+#include "host/screen_size.h"
 #include "platform/machines/machine.h"
 
 namespace host {
 
-// The size of the screen the program's terminal shows the far side's
-// output on, as exec: commands and telnet servers are told it.
-struct ScreenSize {
-  uint16_t columns = 80;
-  uint16_t rows = 25;
-};
-
 // What makes one build: its name (as its complaints on stderr begin), the
 // machine it runs on as --help names it, the program, that machine, the
 // program's quit keys, which a termination signal types for the user
-// (orderly_stop), and its machine's screen size, which the lines need
-// before there is a machine.
+// (orderly_stop), and two sizes the host needs before there is a machine:
+// the part of the screen the program uses, which exec: commands and telnet
+// servers are told, and the whole of the machine's console (status line
+// included), which the user's terminal must hold.
 struct Build {
   const char* name;
   const char* machine;
   platform::ProgramMain program;
   std::unique_ptr<platform::Machine> (*make_machine)(platform::MachineConfig config);
   QuitKeys quit_keys;
-  ScreenSize screen = {};
+  ScreenSize usable;
+  ScreenSize console;
 };
 
 // A make_machine for a machine type.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstring>
 #include <string>
 
 #include "host/host_error.h"
@@ -17,11 +16,11 @@ namespace {
 
 using platform::Console;
 
-// The largest screen of any machine: the terminal must hold it.
-constexpr int kRows = 25, kColumns = 80;
-
 constexpr int kEscDelayMs = 25;
-constexpr char kTooSmall[] = "Terminal too small: 80x25 needed";
+
+std::string size_text(ScreenSize size) {
+  return std::to_string(size.columns) + "x" + std::to_string(size.rows);
+}
 
 // Light grey on black and black on light grey are shown in the terminal's
 // own colours; each of the other 62 pairs of the eight colours gets a curses
@@ -33,19 +32,19 @@ constexpr int kPairsNeeded = 62;
 
 }  // namespace
 
-void TerminalDisplay::check_terminal() {
+void TerminalDisplay::check_terminal(ScreenSize needed) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw HostError("standard input and output must be a terminal (or use --headless)");
   }
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
-      (size.ws_row < kRows || size.ws_col < kColumns)) {
-    throw HostError("the terminal is " + std::to_string(size.ws_col) + "x" +
-                    std::to_string(size.ws_row) + "; 80x25 is needed");
+      (size.ws_row < needed.rows || size.ws_col < needed.columns)) {
+    throw HostError("the terminal is " + size_text({size.ws_col, size.ws_row}) + "; " +
+                    size_text(needed) + " is needed");
   }
 }
 
-TerminalDisplay::TerminalDisplay() {
+TerminalDisplay::TerminalDisplay(ScreenSize needed) : needed_(needed) {
   std::setlocale(LC_ALL, "");
   set_escdelay(kEscDelayMs);
   if (initscr() == nullptr) throw HostError("cannot initialise the terminal");
@@ -104,15 +103,16 @@ void TerminalDisplay::init_colours() {
 }
 
 bool TerminalDisplay::fits() const {
-  return LINES >= kRows && COLS >= kColumns;
+  return LINES >= needed_.rows && COLS >= needed_.columns;
 }
 
 void TerminalDisplay::show_too_small() {
   erase();
   curs_set(0);
-  const int len = int(std::strlen(kTooSmall));
+  const std::string message = "Terminal too small: " + size_text(needed_) + " needed";
+  const int len = int(message.size());
   const int col = COLS > len ? (COLS - len) / 2 : 0;
-  mvaddnstr(LINES / 2, col, kTooSmall, COLS);
+  mvaddnstr(LINES / 2, col, message.c_str(), COLS);
   refresh();
 }
 
@@ -136,7 +136,7 @@ void TerminalDisplay::draw(const Console& screen) {
       const uint8_t ch = screen.char_at(row, col);
       const uint8_t attr = screen.attr_at(row, col);
       const uint16_t cell = uint16_t(attr << 8 | ch);
-      uint16_t& shown = shown_[row * kColumns + col];
+      uint16_t& shown = shown_[row * kMostColumns + col];
       if (shown_valid_ && shown == cell) continue;
       shown = cell;
       draw_cell(row, col, ch, attr);

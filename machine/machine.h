@@ -39,6 +39,15 @@ extern Ticker* ticker_slots[kTickerSlots];
 // hook's work in every build).
 void ticker_tick_all(uint16_t ms);
 
+// The part of the console the program uses. Each build defines it beside
+// its scr_init, which sets the screen geometry from it; the host tells the
+// far end of an exec: or telnet: line this size, before the machine runs.
+struct UsableScreen {
+  uint16_t columns;
+  uint16_t rows;
+};
+extern const UsableScreen usable_screen;
+
 // ---- Machine operations (one implementation per build) ----
 void scr_init();
 void scr_goto(int row, int col);

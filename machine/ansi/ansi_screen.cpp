@@ -1,7 +1,5 @@
 // The console of the ANSI-console build: every byte through DOS fast
 // console output (interrupt 29h), the screen operations as ANSI sequences.
-// The program uses 79 of the 80 columns, so that nothing it writes ever
-// makes the console wrap.
 #include "machine/ansi/ansi_console_output.h"
 #include "machine/machine.h"
 #include "machine/pc/pc_geometry.h"
@@ -29,8 +27,12 @@ void console_write_sequence(const char* after_escape) {
   for (const char* c = after_escape; *c != '\0'; ++c) scr_putc(uint8_t(*c));
 }
 
+// 79 of the console's 80 columns, so that nothing the program writes ever
+// makes the console wrap; all 25 rows.
+const UsableScreen usable_screen{79, 25};
+
 void scr_init() {
-  set_pc_screen_geometry(79);
+  set_pc_screen_geometry(usable_screen);
   console_write_sequence("[7h");
 }
 

@@ -23,11 +23,14 @@ void escape(char final_byte) {
 
 }  // namespace
 
+// The 24 rows of text; the status line below them is not the program's.
+const UsableScreen usable_screen{80, 24};
+
 void scr_init() {
-  screen_geometry.columns = 80;
-  screen_geometry.rows = 24;
+  screen_geometry.columns = usable_screen.columns;
+  screen_geometry.rows = usable_screen.rows;
   screen_geometry.first_row = 0;
-  screen_geometry.last_row = 23;
+  screen_geometry.last_row = uint16_t(usable_screen.rows - 1);
   screen_geometry.box_top_left = 0xC9;
   screen_geometry.box_top_right = 0xBB;
   screen_geometry.box_bottom_left = 0xC8;

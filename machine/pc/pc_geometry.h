@@ -1,7 +1,7 @@
-// The PC's screen geometry: 25 rows and the double-line box characters of
-// the PC character set, with the build's number of usable columns.
+// The PC's screen geometry: the build's usable rows and columns, and the
+// double-line box characters of the PC character set.
 #pragma once
 
-#include <cstdint>
+#include "machine/machine.h"
 
-void set_pc_screen_geometry(uint16_t columns);
+void set_pc_screen_geometry(const UsableScreen& screen);

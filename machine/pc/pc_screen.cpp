@@ -41,9 +41,10 @@ void scroll_from_cursor_row(uint8_t function, int bottom_row) {
 
 }  // namespace
 
-void scr_init() {
-  set_pc_screen_geometry(80);
-}
+// The whole 80 x 25 text screen.
+const UsableScreen usable_screen{80, 25};
+
+void scr_init() { set_pc_screen_geometry(usable_screen); }
 
 void scr_goto(int row, int col) {
   cpu::Regs regs;

@@ -27,11 +27,14 @@ void copy_string(char* to, const char* from) {
 
 void rainbow_console_write(const char* text) { console_puts(text); }
 
+// The whole 80 x 24 screen.
+const UsableScreen usable_screen{80, 24};
+
 void scr_init() {
-  screen_geometry.columns = 80;
-  screen_geometry.rows = 24;
+  screen_geometry.columns = usable_screen.columns;
+  screen_geometry.rows = usable_screen.rows;
   screen_geometry.first_row = 0;
-  screen_geometry.last_row = 23;
+  screen_geometry.last_row = uint16_t(usable_screen.rows - 1);
   screen_geometry.box_top_left = 0x6C;
   screen_geometry.box_top_right = 0x6B;
   screen_geometry.box_bottom_left = 0x6D;

@@ -31,6 +31,7 @@ class EscapeConsole {
   static constexpr int kRows = 24;
   static constexpr int kColumns = 80;
   static constexpr int kStatusRow = 24;
+  static constexpr int kShownRows = kStatusRow + 1;  // as the host shows it
 
   EscapeConsole();
 
@@ -59,7 +60,7 @@ class EscapeConsole {
   void clear_screen();
   void erase_to_end_of_screen();
 
-  CellGrid grid_{kRows + 1, kColumns};
+  CellGrid grid_{kShownRows, kColumns};
   State state_ = State::ground;
   int pending_row_ = 0;
   uint8_t attr_ = CellGrid::kNormal;

@@ -28,11 +28,11 @@
 namespace host {
 namespace {
 
-// The child: shows a fixed screen and logs each PC key as "character scan";
-// 'q' ends it.
-[[noreturn]] void display_child(const std::string& key_log) {
+// The child: shows a fixed screen in a terminal that must hold `needed`, and
+// logs each PC key as "character scan"; 'q' ends it.
+[[noreturn]] void display_child(const std::string& key_log, ScreenSize needed) {
   try {
-    TerminalDisplay::check_terminal();
+    TerminalDisplay::check_terminal(needed);
   } catch (const HostError& error) {
     std::printf("corvane_pc: %s\n", error.what());
     std::fflush(stdout);
@@ -49,7 +49,7 @@ namespace {
   screen.set_cursor(2, 3);
   FILE* log = std::fopen(key_log.c_str(), "w");
   {
-    TerminalDisplay display;
+    TerminalDisplay display(needed);
     display.draw(screen);
     for (;;) {
       wait_for_input(1'000'000'000, nullptr, 0, STDIN_FILENO);
@@ -73,12 +73,13 @@ namespace {
 
 class Terminal {
  public:
-  Terminal(unsigned short rows, unsigned short cols, const std::string& key_log) {
+  Terminal(unsigned short rows, unsigned short cols, const std::string& key_log,
+           ScreenSize needed = {80, 25}) {
     winsize size{rows, cols, 0, 0};
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ == 0) {
       setenv("TERM", "xterm", 1);
-      display_child(key_log);
+      display_child(key_log, needed);
     }
   }
   ~Terminal() {
@@ -183,15 +184,39 @@ TEST(TerminalDisplay, ShowsTheScreenTakesKeysAndGivesTheTerminalBack) {
   EXPECT_NE(terminal.everything().find("\x1b[?1049l"), std::string::npos) << "terminal given back";
 }
 
+// The terminal must hold the machine's whole screen, and no more: 80 x 25
+// for most, 80 x 24 for a screen of 24 rows.
 TEST(TerminalDisplay, ATerminalTooSmallIsRefusedBeforeItIsTouched) {
   host_test::TempDir dir;
-  const std::pair<unsigned short, unsigned short> sizes[] = {{24, 80}, {25, 79}, {10, 40}};
-  for (const auto& [rows, cols] : sizes) {
-    Terminal terminal(rows, cols, dir.file("keys"));
-    EXPECT_TRUE(terminal.shows("80x25 is needed")) << rows << "x" << cols;
+  const struct {
+    ScreenSize needed;
+    unsigned short rows, cols;
+  } cases[] = {
+      {{80, 25}, 24, 80}, {{80, 25}, 25, 79}, {{80, 25}, 10, 40},
+      {{80, 24}, 23, 80}, {{80, 24}, 24, 79},
+  };
+  for (const auto& c : cases) {
+    const std::string needed =
+        std::to_string(c.needed.columns) + "x" + std::to_string(c.needed.rows) + " is needed";
+    Terminal terminal(c.rows, c.cols, dir.file("keys"), c.needed);
+    EXPECT_TRUE(terminal.shows("the terminal is " + std::to_string(c.cols) + "x" +
+                               std::to_string(c.rows) + "; " + needed))
+        << c.rows << "x" << c.cols << ": " << terminal.everything();
     EXPECT_EQ(terminal.exit_status(), 1);
     EXPECT_EQ(terminal.everything().find("\x1b[?1049h"), std::string::npos) << "never taken over";
   }
+}
+
+TEST(TerminalDisplay, AScreenOf24RowsIsShownInA24RowTerminal) {
+  host_test::TempDir dir;
+  Terminal terminal(24, 80, dir.file("keys"), {80, 24});
+  EXPECT_TRUE(terminal.shows("Hello")) << terminal.everything();
+  terminal.resize(23, 80);
+  EXPECT_TRUE(terminal.shows("Terminal too small: 80x24 needed"));
+  terminal.resize(24, 80);
+  EXPECT_TRUE(terminal.shows("Hello")) << "redrawn when big enough again";
+  terminal.type("q");
+  EXPECT_EQ(terminal.exit_status(), 0);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@ it prints on its first line of output, for one connection:
                                   asks for the terminal type and window
                                   size, greets, answers each line typed with
                                   "you typed: LINE", and hangs up on "bye";
-                                  LOG gets the options answered, the lines
-                                  and "hung up" when the caller goes
+                                  LOG gets the options answered, each window
+                                  size told ("window size COLUMNS ROWS"),
+                                  the lines and "hung up" when the caller
+                                  goes
 """
 import os
 import socket
@@ -45,8 +47,9 @@ def flood(connection, opening, filler):
 
 
 def telnet_bytes(connection, log):
-    """The caller's data bytes, its option answers logged on the way."""
-    state = "data"
+    """The caller's data bytes, its option answers and window sizes logged
+    on the way."""
+    state, sub = "data", b""
     while True:
         block = connection.recv(4096)
         if not block:
@@ -64,12 +67,24 @@ def telnet_bytes(connection, log):
                 elif byte in VERBS:
                     state = byte
                 elif byte == SB:
-                    state = "sb"
+                    state, sub = "sb", b""
                 else:
                     state = "data"
             elif state == "sb":
-                if byte == SE:
+                if byte == IAC:
+                    state = "sb-iac"
+                else:
+                    sub += bytes([byte])
+            elif state == "sb-iac":
+                if byte == IAC:  # a doubled IAC is a data byte of the subnegotiation
+                    sub += bytes([IAC])
+                    state = "sb"
+                else:
                     state = "data"
+                    if byte == SE and len(sub) == 5 and sub[0] == WINDOW_SIZE:
+                        size = (sub[1] << 8 | sub[2], sub[3] << 8 | sub[4])
+                        log.write("window size %d %d\n" % size)
+                        log.flush()
             else:
                 log.write("option %s %d\n" % (VERBS[state], byte))
                 log.flush()
