@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   const host::Build build{"corvane_esc", "an escape-console machine stand-in", corvane_main,
                           host::make_machine<platform::EscMachine>, quit_keys,
-                          {platform::EscapeConsole::kColumns, platform::EscapeConsole::kRows}};
+                          {platform::EscapeConsole::kColumns, platform::EscapeConsole::kRows},
+                          /*colour_display=*/false};
   return host::run_machine(build, argc, argv);
 }

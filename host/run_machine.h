@@ -23,7 +23,8 @@ struct ScreenSize {
 // machine it runs on as --help names it, the program, that machine, the
 // program's quit keys, which a termination signal types for the user
 // (orderly_stop), and its machine's screen size, which the lines need
-// before there is a machine.
+// before there is a machine; whether its display shows colours (false: a
+// monochrome monitor), as its screen pictures show it.
 struct Build {
   const char* name;
   const char* machine;
@@ -31,6 +32,7 @@ struct Build {
   std::unique_ptr<platform::Machine> (*make_machine)(platform::MachineConfig config);
   QuitKeys quit_keys;
   ScreenSize screen = {};
+  bool colour_display = true;
 };
 
 // A make_machine for a machine type.
