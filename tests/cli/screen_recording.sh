@@ -12,11 +12,12 @@ set -uo pipefail
 pc=$(realpath "$1")
 dec=$(realpath "$2")
 work=$(mktemp -d)
-server="corvane-cast-$$"
+servers=()
+replays=0
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  tmux -L "$server" kill-server 2>/dev/null
+  for server in "${servers[@]}"; do tmux -L "$server" kill-server 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,7 +57,11 @@ PY
 # with the dump $4 (trailing blanks aside).
 replay_shows_dump() {
   local text=$1 width=$2 height=$3 dump=$4
-  tmux -L "$server" kill-server 2>/dev/null
+  # A server of its own for each replay: one being killed may still hold
+  # the socket a new one would take.
+  replays=$((replays + 1))
+  server="corvane-cast-$$-$replays"
+  servers+=("$server")
   tmux -L "$server" new-session -d -s replay -x "$width" -y "$height" "cat $text; sleep 60"
   local deadline=$((SECONDS + 20)) first
   first=$(head -1 "$dump" | sed 's/ *$//')
