@@ -17,11 +17,14 @@ struct FileCloser {
 };
 
 // libpng reports an error by longjmp back into write_png; the message is
-// kept for the HostError.
-char png_message[200];
+// kept in the caller's buffer for the HostError.
+struct PngMessage {
+  char text[200] = "";
+};
 
 void on_png_error(png_structp png, png_const_charp message) {
-  std::snprintf(png_message, sizeof png_message, "%s", message);
+  auto* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
+  std::snprintf(kept->text, sizeof kept->text, "%s", message);
   png_longjmp(png, 1);
 }
 
@@ -32,7 +35,8 @@ void on_png_warning(png_structp, png_const_charp) {}
 void write_png(const RgbImage& image, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) throw HostError("cannot write the picture " + path + ": " + std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+  PngMessage message;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, on_png_error, on_png_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
@@ -44,7 +48,7 @@ void write_png(const RgbImage& image, const std::string& path) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw HostError("cannot write the picture " + path + ": " + png_message);
+    throw HostError("cannot write the picture " + path + ": " + message.text);
   }
   png_init_io(png, file.get());
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
