@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   const host::Build build{"corvane_esc", "an escape-console machine stand-in", corvane_main,
                           host::make_machine<platform::EscMachine>, quit_keys,
                           {usable_screen.columns, usable_screen.rows},
-                          {platform::EscapeConsole::kColumns, platform::EscapeConsole::kShownRows}};
+                          {platform::EscapeConsole::kColumns, platform::EscapeConsole::kShownRows},
+                          /*colour_display=*/false};
   return host::run_machine(build, argc, argv);
 }

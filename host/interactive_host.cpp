@@ -18,7 +18,8 @@
 namespace host {
 
 InteractiveHost::InteractiveHost(TerminalDisplay& display, HostKey host_key, QuitKeys quit_keys)
-    : display_(display), host_key_code_(curses_code_of(host_key)), stop_(quit_keys) {}
+    : display_(display), host_key_code_(curses_code_of(host_key)),
+      picture_key_code_(picture_key_code_of(host_key)), stop_(quit_keys) {}
 
 void InteractiveHost::power_off() {
   if (powered_off_) return;
@@ -46,6 +47,8 @@ void InteractiveHost::take_keys() {
   while (display_.next_key(key, is_function_key)) {
     if (is_function_key && key == host_key_code_) {
       power_off();
+    } else if (is_function_key && key == picture_key_code_) {
+      if (take_picture_ && !take_picture_()) display_.bell();
     } else if (is_function_key && key == KEY_RESIZE) {
       display_.resized(machine_->screen());
       drawn_version_ = machine_->screen().version();

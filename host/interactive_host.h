@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "host/key_map.h"
 #include "host/orderly_stop.h"
@@ -29,6 +31,9 @@ class InteractiveHost : public platform::HostHooks {
 
   void service(int64_t timeout_ns, platform::LineWait* lines, int line_count) override;
 
+  // What the picture key does; it rings the bell when that fails.
+  void on_picture_key(std::function<bool()> take) { take_picture_ = std::move(take); }
+
  private:
   // The terminal is redrawn at most this often, so a stream of output
   // costs one frame per period rather than one per character.
@@ -47,6 +52,8 @@ class InteractiveHost : public platform::HostHooks {
   TerminalDisplay& display_;
   platform::Machine* machine_ = nullptr;
   int host_key_code_;
+  int picture_key_code_;
+  std::function<bool()> take_picture_;
   uint64_t drawn_version_ = ~uint64_t{0};
   uint64_t bells_rung_ = 0;
   int64_t last_frame_ns_ = 0;

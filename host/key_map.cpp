@@ -128,4 +128,9 @@ int curses_code_of(HostKey key) {
   return key == HostKey::F11 ? KEY_F(11) : KEY_F(12);
 }
 
+// Terminals report Shift-F1..F12 as F13..F24.
+int picture_key_code_of(HostKey key) {
+  return key == HostKey::F11 ? KEY_F(23) : KEY_F(24);
+}
+
 }  // namespace host

@@ -34,5 +34,7 @@ std::optional<PcKey> pc_key_from_name(std::string_view name);
 // none of the PC's keys, so the program never sees it.
 enum class HostKey { F11, F12 };
 int curses_code_of(HostKey key);
+// Shift with the host key takes a picture of the screen.
+int picture_key_code_of(HostKey key);
 
 }  // namespace host

@@ -133,6 +133,12 @@ class Parser {
     } else if (name == "--dump") {
       needs_value();
       options_.dump_file = value;
+    } else if (name == "--screenshot") {
+      needs_value();
+      options_.screenshot_file = value;
+    } else if (name == "--record") {
+      needs_value();
+      options_.record_file = value;
     } else if (name == "--host-key") {
       options_.host_key = choose<HostKey>(name, value, {{"F11", HostKey::F11}, {"F12", HostKey::F12}});
     } else if (name == "--help") {
@@ -287,7 +293,8 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "\n"
       "Running:\n"
       "  --host-key=F11|F12   the key that ends the run at once (default F12); SIGTERM\n"
-      "                       and SIGHUP quit as Q does, or switch off after 3 s\n"
+      "                       and SIGHUP quit as Q does, or switch off after 3 s;\n"
+      "                       Shift with it writes a picture of the screen, BUILD-N.png\n"
       "                         e.g. --host-key=F11\n"
       "  --headless           no terminal; keys come from --keys\n"
       "                         e.g. --headless --keys=session.keys --dump=screen.txt\n"
@@ -296,6 +303,11 @@ std::string usage_text(const std::string& build_name, const std::string& machine
       "                         e.g. --headless --keys=session.keys\n"
       "  --dump=FILE          write the screen to FILE (UTF-8) at exit\n"
       "                         e.g. --dump=screen.txt\n"
+      "  --screenshot=FILE    write a picture of the screen to FILE (PNG) at exit, in\n"
+      "                       the machine's font and colours\n"
+      "                         e.g. --screenshot=screen.png\n"
+      "  --record=FILE        record the session's screen to FILE as asciicast v2\n"
+      "                         e.g. --record=session.cast\n"
       "  --help               this text\n"
       "                         e.g. corvane_pc --help | less\n"
       "  --version            the program's name and version\n"

@@ -39,6 +39,8 @@ struct HostOptions {
   bool headless = false;
   std::string keys_file;
   std::string dump_file;
+  std::string screenshot_file;  // a PNG of the screen at exit; empty: none
+  std::string record_file;      // the session as an asciicast; empty: none
   HostKey host_key = HostKey::F12;
   bool help = false;
   bool version = false;

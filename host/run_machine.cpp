@@ -25,6 +25,7 @@
 #include "host/line_noise.h"
 #include "host/line_trace.h"
 #include "host/options.h"
+#include "host/run_pictures.h"
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
 #include "host/terminal_display.h"
@@ -150,14 +151,16 @@ void show_last_words(platform::Machine& machine) {
 }
 
 int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep> script,
-                 Lines& lines, const host::Build& build) {
+                 Lines& lines, const host::Build& build, host::RunPictures& pictures) {
   host::HeadlessHost host(std::move(script), build.quit_keys);
   std::unique_ptr<platform::Machine> machine =
-      build.make_machine(machine_config(options, lines, &host));
+      build.make_machine(machine_config(options, lines, &pictures.host_for(host)));
   host.attach(*machine);
+  pictures.attach(*machine);
   lines.clock.follow([m = machine.get()] { return m->now_ns(); });
   const int result = machine->run(build.program);
   write_dump(options, *machine);
+  pictures.finish();
   if (!host.failure().empty()) {
     complain(host.failure());
     return kExitScriptFailed;
@@ -166,7 +169,7 @@ int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep>
 }
 
 int run_interactive(const host::HostOptions& options, Lines& lines,
-                    const host::Build& build) {
+                    const host::Build& build, host::RunPictures& pictures) {
   std::optional<host::TerminalDisplay> display;
   std::unique_ptr<host::InteractiveHost> host;
   std::unique_ptr<platform::Machine> machine;
@@ -174,8 +177,10 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
   try {
     display.emplace(build.console);
     host = std::make_unique<host::InteractiveHost>(*display, options.host_key, build.quit_keys);
-    machine = build.make_machine(machine_config(options, lines, host.get()));
+    machine = build.make_machine(machine_config(options, lines, &pictures.host_for(*host)));
     host->attach(*machine);
+    pictures.attach(*machine);
+    host->on_picture_key([&pictures] { return pictures.take_numbered(); });
     lines.clock.follow([m = machine.get()] { return m->now_ns(); });
     result = machine->run(build.program);
   } catch (...) {
@@ -184,6 +189,7 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
   }
   display->restore();
   write_dump(options, *machine);
+  pictures.finish();
   if (result > 0) show_last_words(*machine);
   return exit_code_of(result, *machine);
 }
@@ -222,8 +228,9 @@ int run_machine(const Build& build, int argc, char** argv) {
     }
     Lines lines;
     open_lines(options, build.usable, lines);
-    return options.headless ? run_headless(options, std::move(script), lines, build)
-                            : run_interactive(options, lines, build);
+    host::RunPictures pictures(options, build);
+    return options.headless ? run_headless(options, std::move(script), lines, build, pictures)
+                            : run_interactive(options, lines, build, pictures);
   } catch (const host::HostError& error) {
     complain(error.what());
     return kExitHostError;

@@ -18,7 +18,8 @@ namespace host {
 // (orderly_stop), and two sizes the host needs before there is a machine:
 // the part of the screen the program uses, which exec: commands and telnet
 // servers are told, and the whole of the machine's console (status line
-// included), which the user's terminal must hold.
+// included), which the user's terminal must hold; and whether its display
+// shows colours (false: a monochrome monitor), as its screen pictures show it.
 struct Build {
   const char* name;
   const char* machine;
@@ -27,6 +28,7 @@ struct Build {
   QuitKeys quit_keys;
   ScreenSize usable;
   ScreenSize console;
+  bool colour_display = true;
 };
 
 // A make_machine for a machine type.

@@ -81,6 +81,8 @@ void TerminalDisplay::define_cursor_keys() {
       {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},  {"\x1bOA", KEY_UP},    {"\x1bOB", KEY_DOWN},
       {"\x1bOC", KEY_RIGHT}, {"\x1bOD", KEY_LEFT}, {"\x1bOH", KEY_HOME},  {"\x1bOF", KEY_END},
       {"\x1b[1~", KEY_HOME}, {"\x1b[4~", KEY_END},
+      // Shift-F11 and Shift-F12 as xterm sends them, for the picture key.
+      {"\x1b[23;2~", KEY_F(23)}, {"\x1b[24;2~", KEY_F(24)},
   };
   for (const auto& k : keys) {
     if (key_defined(k.sequence) <= 0) define_key(k.sequence, k.key);
