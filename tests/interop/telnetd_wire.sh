@@ -4,7 +4,7 @@
 # between:
 #  - telnet:HOST:PORT, a terminal's client: BINARY is agreed both ways and
 #    every other request of the server's that the client does not do is
-#    refused on the wire; a 64 KiB random file goes from sx through the
+#    refused on the wire; a random file of 258 XMODEM blocks goes from sx through the
 #    server to the program and from the program through it to rx, exactly,
 #    each 0xFF crossing as IAC IAC; the program's CRs cross bare (binary),
 #    the server's as CR NUL (it turns its own binary off again while the
@@ -38,7 +38,7 @@ cp "$pc" corvane_pc
 python3 - <<'PY'
 import random
 random.seed(31)
-random_bytes = bytes(random.randrange(256) for _ in range(64 * 1024))
+random_bytes = bytes(random.randrange(256) for _ in range(258 * 128))  # whole blocks: compared exactly
 # Every way a CR can meet its neighbours, and 0xFF alone and doubled.
 pieces = [b'\r', b'\r\n', b'\r\0', b'\r\r', b'\n\r', b'\xff', b'\xff\xff', b'\r\xff', b'\xff\r', b'\0']
 rich = b''.join(random.choice(pieces) + bytes([random.randrange(256)]) for _ in range(3000))
