@@ -1,5 +1,5 @@
 // The program waiting for a key or a byte, on whichever build's machine the
-// test program is linked with: the machine must find it waiting and idle
+// test program is linked with (CORVANE_TESTED_BUILD names it in the cases): the machine must find it waiting and idle
 // (sleep in the host on the real clock, jump to the next event on the fast
 // one) rather than let it spin. On the fast clock every platform call costs
 // a microsecond, so a program that spins makes about a million calls in a
@@ -45,6 +45,6 @@ TEST_P(Waiting, PlatformCallsStayFewWhileNothingHappens) {
 
 INSTANTIATE_TEST_SUITE_P(TerminalAndMenu, Waiting,
                          testing::Values(WaitCase{"TerminalMode", false}, WaitCase{"CommandMenu", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(CORVANE_TESTED_BUILD "_") + info.param.name; });
 
 }  // namespace
