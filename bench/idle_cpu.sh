@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# Idle CPU of corvane_pc in the real clock: the program sits in terminal
-# mode on a quiet line, and we measure the processor time the corvane_pc
-# process itself uses over a window of wall time (utime + stime from
-# /proc/PID/stat). Four runs: headless (a key script that only waits) and
+# Idle CPU of one build (corvane_pc unless told) in the real clock: the
+# program sits in terminal mode on a quiet line, and we measure the
+# processor time its process itself uses over a window of wall time (utime
+# + stime from /proc/PID/stat). Five runs: headless (a key script that only
+# waits; and one that opens the command menu, then waits) and
 # interactive (in a detached tmux session of 80x25, ended with the host
 # key), each on COM1 and with /2 (the program on COM2 while COM1's command
 # has said something that nobody reads). The goal is under 1% of one core
 # for each.
 #
-#   bench/idle_cpu.sh [SECONDS]     default 10
+#   bench/idle_cpu.sh [SECONDS [BUILD]]     default 10 and corvane_pc
 #
 # BUILD_DIR (default build-bench under the project root) is configured and
-# built when corvane_pc is missing or stale.
+# built when the build is missing or stale.
 set -eu
 
 seconds=${1:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-program=$build/corvane_pc
+target=${2:-corvane_pc}
+program=$build/$target
 
 if [ ! -d "$build" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j8 --target corvane_pc >/dev/null
+cmake --build "$build" -j8 --target "$target" >/dev/null
 
 . "$root/bench/lib.sh"
 make_tmux_work_dir corvane-idle
@@ -39,7 +41,7 @@ measure() {
   sleep "$window"
   end_ticks=$(cpu_ticks "$pid")
   end_ms=$(now_ms)
-  printf '%-16s idle CPU: %.2f%% of one core\n' "$label" \
+  printf '%-13s %-16s idle CPU: %.2f%% of one core\n' "$target" "$label" \
       "$(cpu_percent $((end_ticks - start_ticks)) $((end_ms - start_ms)))"
 }
 
@@ -55,6 +57,12 @@ printf 'wait %s\n' "$seconds" > "$work/idle.keys"
 "$program" --headless --keys="$work/idle.keys" --com1=loop --drive=C:"$work" &
 headless_pid=$!
 measure headless "$headless_pid" "$window"
+wait "$headless_pid"
+
+printf 'key Esc\nwait %s\n' "$seconds" > "$work/menu.keys"
+"$program" --headless --keys="$work/menu.keys" --com1=loop --drive=C:"$work" &
+headless_pid=$!
+measure "headless menu" "$headless_pid" "$window"
 wait "$headless_pid"
 
 "$program" --headless --keys="$work/idle.keys" --com1="$unread_com1" --com2=loop \

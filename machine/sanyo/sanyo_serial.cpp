@@ -66,7 +66,9 @@ constexpr SystemPatch kSystemPatches[] = {
 
 ByteQueue<200> receive_queue;
 // The last command written to the 8251. Bit 0 is set by com_tx and
-// cleared by the interrupt handler when the transmitter is ready again.
+// cleared by the interrupt handler when the transmitter is ready again;
+// the break bit stays while a break is on, so that the handler's rewrite
+// keeps the line in break.
 volatile uint8_t command_shadow = 0;
 cpu::FarPtr previous_serial_handler{};
 
@@ -106,15 +108,6 @@ void change_command(Change change) {
   cpu::cli();
   command_shadow = change(command_shadow);
   cpu::outb(kUsartControl, command_shadow);
-  cpu::restore_flags(flags);
-}
-
-// A command written once, with the shadow as it stands and `extra_bits`
-// added; the shadow keeps none of them.
-void write_command_with(uint8_t extra_bits) {
-  uint16_t flags = cpu::save_flags();
-  cpu::cli();
-  cpu::outb(kUsartControl, uint8_t(command_shadow | extra_bits));
   cpu::restore_flags(flags);
 }
 
@@ -181,20 +174,23 @@ uint16_t com_set_baud(uint16_t rate) {
   return 0;
 }
 
-// Two NULs first, so that what was sent before has left the transmitter;
-// the break bit is written but never kept, so the next command ends it.
+// Two NULs first, so that what was sent before has left the transmitter.
+// The break bit stays in the command until com_break(0), a DTR change or
+// the next byte sent ends the break.
 void com_break(int start) {
   com_tx(0x00);
   com_tx(0x00);
-  write_command_with(start ? kSendBreak : 0);
+  change_command([start](uint8_t command) {
+    return start ? uint8_t(command | kSendBreak) : uint8_t(command & ~kSendBreak);
+  });
 }
 
 void com_drop_dtr() {
-  change_command([](uint8_t command) { return uint8_t(command & ~kDtr); });
+  change_command([](uint8_t command) { return uint8_t(command & ~(kDtr | kSendBreak)); });
 }
 
 void com_raise_dtr() {
-  change_command([](uint8_t command) { return uint8_t(command | kDtr); });
+  change_command([](uint8_t command) { return uint8_t((command | kDtr) & ~kSendBreak); });
 }
 
 int com_rx_ready() { return receive_queue.has_byte() ? 1 : 0; }
@@ -205,5 +201,5 @@ void com_tx(uint8_t byte) {
   while (read_shared(command_shadow) & kTransmitEnable) {
   }
   cpu::outb(kUsartData, byte);
-  change_command([](uint8_t command) { return uint8_t(command | kTransmitEnable); });
+  change_command([](uint8_t command) { return uint8_t((command | kTransmitEnable) & ~kSendBreak); });
 }

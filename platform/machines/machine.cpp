@@ -32,13 +32,17 @@ constexpr int64_t kHostService_ns = 10'000'000;
 constexpr int64_t kLongestSleep_ns = 1'000'000'000;
 
 // DOS calls that only look (is a key waiting, what time is it): a program
-// that polls them is waiting, not working.
+// that polls them is waiting, not working. The control data of a device
+// (44h, 02h) is either: its driver marks the work when a call carried
+// something out (a character taken or sent, the line set), so that a
+// program polling the communications driver for a character idles.
 bool is_dos_poll(const cpu::Regs& regs) {
   switch (regs.ah()) {
     case 0x06: return regs.dl() == 0xFF;  // direct console input
     case 0x0B: return true;               // console input status
     case 0x2A: case 0x2C: return true;    // get date, get time
-    case 0x44: return regs.al() == 0x06 || regs.al() == 0x07;  // device input/output status
+    case 0x44:  // control data; device input/output status
+      return regs.al() == 0x02 || regs.al() == 0x06 || regs.al() == 0x07;
     default: return false;
   }
 }

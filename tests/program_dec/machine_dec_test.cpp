@@ -124,6 +124,30 @@ TEST(DecSerial, BytesBothWaysAndDtrOnTheLatch) {
   EXPECT_EQ(rig.peer().dtr_changes, (std::vector<bool>{true, false, true}));
 }
 
+// Waiting for the transmitter through the driver's status call idles the
+// machine: on the fast clock a call costs a microsecond, so spinning
+// through the second that 30 characters take at 300 bit/s would make about
+// a million calls; idling makes 64 an event.
+TEST(DecSerial, SendingAtThreeHundredWaitsForTheTransmitterWithoutSpinning) {
+  rig::Rig rig = dec_rig();
+  const std::string text(30, 'x');
+  int64_t calls = 0;
+  double started = 0, ended = 0;
+  rig.run([&] {
+    com_set_baud(300);
+    started = rig.now();
+    rig.machine_as<platform::Machine>().on_each_platform_call([&calls] { ++calls; });
+    for (char c : text) com_tx(uint8_t(c));
+    rig.machine_as<platform::Machine>().on_each_platform_call(nullptr);
+    ended = rig.now();
+    delay_10ms(10);  // the last two go out of the holding and shift registers
+  });
+  // The last character is taken when all but two are out.
+  EXPECT_GE(ended - started, 28 / 30.0) << "the characters took their time";
+  EXPECT_LT(double(calls) / (ended - started), 100'000) << "it spun instead of idling";
+  EXPECT_EQ(rig.peer().sent, text);
+}
+
 TEST(DecSerial, SendBreakWaitsHalfASecondWithoutABreak) {
   rig::Rig rig = dec_rig();
   double started = 0, ended = 0;

@@ -102,7 +102,8 @@ TEST(SanyoSerial, BytesInARowLeaveWholeAtTheLinesPace) {
 }
 
 // The two NULs hold the break back until what came before has left; the
-// break bit is never kept, so the next command ends it.
+// break bit stays in the command until com_break(0), a DTR change or the
+// next byte sent ends it.
 TEST(SanyoSerial, BreakWaitsForTwoNulsAndTheNextCommandEndsIt) {
   struct Case {
     const char* name;
@@ -113,6 +114,7 @@ TEST(SanyoSerial, BreakWaitsForTwoNulsAndTheNextCommandEndsIt) {
   const Case cases[] = {
       {"com_break(0)", [] { com_break(0); }, true, std::string("AB\0\0", 4)},
       {"com_drop_dtr", [] { com_drop_dtr(); }, false, "AB"},
+      {"com_tx", [] { com_tx('C'); }, true, "ABC"},
   };
   for (const Case& c : cases) {
     rig::Rig rig;
@@ -132,6 +134,40 @@ TEST(SanyoSerial, BreakWaitsForTwoNulsAndTheNextCommandEndsIt) {
     EXPECT_EQ(rig.peer().break_changes, (std::vector<bool>{true, false})) << c.name;
     EXPECT_EQ(rig.peer().dtr, c.dtr_after) << c.name;
     EXPECT_EQ(rig.peer().sent, c.sent) << c.name;
+  }
+}
+
+// The line is held in break for the half second send_break waits, at any
+// speed and whatever comes in meanwhile: the serial handler, which rewrites
+// the command whenever the transmitter is ready (on every interrupt, the
+// receiver's too), keeps the break bit while the break is on.
+TEST(SanyoSerial, SendBreakHoldsTheLineInBreakForHalfASecond) {
+  struct Case {
+    uint16_t rate;
+    bool byte_during_break;
+  };
+  const Case cases[] = {{300, false}, {1200, false}, {9600, false}, {300, true}, {1200, true}};
+  for (const Case& c : cases) {
+    rig::Rig rig;
+    std::vector<double> changes;
+    rig.peer().on_break = [&](bool on) {
+      changes.push_back(rig.now());
+      if (on && c.byte_during_break) rig.say(rig.now() + 0.1, "x");
+    };
+    std::string received;
+    rig.run([&] {
+      com_set_baud(c.rate);
+      send_break();
+      delay_10ms(20);
+      while (com_rx_ready()) received.push_back(char(com_rx()));
+    });
+    const std::string label = std::to_string(c.rate) + (c.byte_during_break ? " with a byte in" : "");
+    EXPECT_EQ(rig.peer().break_changes, (std::vector<bool>{true, false})) << label;
+    ASSERT_EQ(changes.size(), 2u) << label;
+    // 50 ticks of 10 ms; the first may come at once or a tick later.
+    EXPECT_GE(changes[1] - changes[0], 0.49) << label;
+    EXPECT_LE(changes[1] - changes[0], 0.52) << label;
+    EXPECT_EQ(received, c.byte_during_break ? "x" : "") << label;
   }
 }
 
