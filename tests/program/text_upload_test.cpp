@@ -122,6 +122,20 @@ TEST(TextUpload, LineEndsOfEveryKind) {
   }
 }
 
+// A host file with a long name goes by its alias; a Unix file's lines
+// arrive as lines.
+TEST(TextUpload, AHostFileByItsAlias) {
+  rig::Rig rig(ascii_mode());
+  EchoingHost host(rig);
+  write_file(fs::path(rig.drive_dir()) / "Unix notes.txt", "one\ntwo\n");
+  rig.type(1.0, std::string(kEsc) + "tunixno~1.txt\r");
+  std::string file_row;
+  rig.at(4.0, [&] { file_row = inside(rig, 2); });
+  rig.boot(4.1);
+  EXPECT_EQ(rig.peer().sent, "one\rtwo\r");
+  EXPECT_EQ(file_row, "  Text File: UNIXNO~1.TXT");
+}
+
 TEST(TextUpload, MissingFileSendsNothing) {
   rig::Rig rig(ascii_mode());
   rig.at(0.9, [&] { rig.peer().sent.clear(); });
