@@ -64,5 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)pattern_matches(*pattern, dot_name());
   }
   (void)host_name_as_dos(text);
+  // Any host name's alias is a DOS name that reads back the same.
+  for (unsigned number : {1u, 10u, 9999999u}) {
+    std::optional<FcbName> alias = alias_name(alias_stem(text), number);
+    std::optional<FcbName> again = alias ? parse_name(display_name(*alias)) : std::nullopt;
+    if (!again || !(*again == *alias)) fail("alias does not read back", text);
+  }
   return 0;
 }

@@ -1,8 +1,10 @@
 // The text upload: a file sent one character at a time as if typed, paced by
 // the host's echo. Every echoed character shortens the next wait by 10 ms,
 // every wait that runs out lengthens it; a carriage return waits for the
-// line to fall quiet. XOFF from the host holds the upload until the next
-// byte; the command key offers to stop, a digit caps the per-character wait.
+// line to fall quiet. A line feed alone (a Unix file's line end) ends its
+// line as a carriage return does. XOFF from the host holds the upload until
+// the next byte; the command key offers to stop, a digit caps the
+// per-character wait.
 #include "core/dos.h"
 #include "core/prompt.h"
 #include "core/settings.h"
@@ -25,6 +27,10 @@ struct Upload {
   int16_t char_wait_max = 10;
   int16_t line_wait = 20;
   bool stop = false;
+  // Whether the last character read was a carriage return, and a line feed
+  // read but not yet sent (see next_character).
+  bool after_carriage_return = false;
+  bool linefeed_due = false;
 };
 
 int16_t clamp(int16_t value, int16_t low, int16_t high) {
@@ -38,6 +44,28 @@ uint8_t read_character(const Upload& u) {
   if (dos_read(u.file, &c, 1) != 1) return 0;
   if (settings.parity != uint16_t(ParityMode::None)) c &= 0x7F;
   return c == kCtrlZ ? 0 : c;
+}
+
+bool is_carriage_return(uint8_t c) { return c == kCarriageReturn || c == kHighCarriageReturn; }
+
+// The next character to send, 0 at the end of the text. A line feed that
+// does not follow a carriage return (a Unix file's line end) ends the line
+// as a carriage return would, so that such a file goes out as its CR LF
+// twin does: the carriage return comes first, then the line feed itself,
+// which the cycle drops or sends as it drops or sends every line feed.
+uint8_t next_character(Upload& u) {
+  if (u.linefeed_due) {
+    u.linefeed_due = false;
+    u.after_carriage_return = false;
+    return kLineFeed;
+  }
+  uint8_t c = read_character(u);
+  if (c == kLineFeed && !u.after_carriage_return) {
+    u.linefeed_due = true;
+    c = kCarriageReturn;
+  }
+  u.after_carriage_return = is_carriage_return(c);
+  return c;
 }
 
 // A received byte, after an XOFF has been waited out.
@@ -85,9 +113,9 @@ void read_keyboard(Upload& u) {
 // One character of the file: sent, its echo awaited, the keyboard read.
 // false when the upload is over.
 bool character_cycle(Upload& u) {
-  const uint8_t c = read_character(u);
+  const uint8_t c = next_character(u);
   if (c == 0 || u.stop) return false;
-  const bool carriage_return = c == kCarriageReturn || c == kHighCarriageReturn;
+  const bool carriage_return = is_carriage_return(c);
   if (carriage_return && u.column == 0) send_text_byte(' ');
   if (c == kLineFeed && !settings.add_linefeeds) return true;
   send_text_byte(c);

@@ -68,6 +68,32 @@ std::optional<FcbName> host_name_as_dos(std::string_view host_name) {
   return parse(host_name, Parse::exact);
 }
 
+AliasStem alias_stem(std::string_view host_name) {
+  auto valid = [](std::string_view text, size_t most) {
+    std::string kept;
+    for (char c : text) {
+      if (kept.size() == most) break;
+      if (is_name_char(c)) kept += upper(c);
+    }
+    return kept;
+  };
+  const size_t dot = host_name.rfind('.');
+  if (dot == std::string_view::npos) return {valid(host_name, host_name.size()), ""};
+  return {valid(host_name.substr(0, dot), dot), valid(host_name.substr(dot + 1), kExtensionLength)};
+}
+
+std::optional<FcbName> alias_name(const AliasStem& stem, unsigned number) {
+  const std::string tail = '~' + std::to_string(number);
+  if (number == 0 || tail.size() > kBaseLength) return std::nullopt;
+  const std::string base = stem.base.substr(0, kBaseLength - tail.size()) + tail;
+  FcbName name;
+  name.chars.fill(' ');
+  std::copy(base.begin(), base.end(), name.chars.begin());
+  std::copy_n(stem.extension.begin(), std::min(stem.extension.size(), kExtensionLength),
+              name.chars.begin() + kBaseLength);
+  return name;
+}
+
 bool pattern_matches(const FcbName& pattern, const FcbName& name) {
   for (size_t i = 0; i < pattern.chars.size(); ++i) {
     if (pattern.chars[i] != '?' && pattern.chars[i] != name.chars[i]) return false;

@@ -3,8 +3,9 @@
 //
 // Names handed to DOS are parsed the way DOS 3 parses them for its handle
 // calls: letters are upper-cased and a base or extension that is too long is
-// cut to 8 or 3 characters. Host directory entries are stricter: only a host
-// name that already is a valid 8.3 name (in any case) is visible to DOS.
+// cut to 8 or 3 characters. Host directory entries are stricter: a host
+// name that already is a valid 8.3 name (in any case) is its own DOS name;
+// any other is seen through a short alias, BASE~N.EXT (see alias_name).
 #pragma once
 
 #include <array>
@@ -33,6 +34,20 @@ std::optional<FcbName> parse_pattern(std::string_view text);
 
 // A host directory entry's name, when it is exactly a valid 8.3 name.
 std::optional<FcbName> host_name_as_dos(std::string_view host_name);
+
+// What a host name's alias is made of: the characters DOS accepts,
+// upper-cased, of the part before the last dot (its other dots, spaces and
+// the like dropped), and the first three of them after the last dot.
+struct AliasStem {
+  std::string base;
+  std::string extension;
+};
+AliasStem alias_stem(std::string_view host_name);
+
+// The stem's alias number `number` (1 and up): BASE~N.EXT, the base cut to
+// leave room for "~N" in 8 characters ("LONGFI~1", "LONGF~10"). nullopt
+// when the number does not fit (above 9999999).
+std::optional<FcbName> alias_name(const AliasStem& stem, unsigned number);
 
 bool pattern_matches(const FcbName& pattern, const FcbName& name);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -55,34 +57,81 @@ std::optional<HostEntry> HostDrive::describe(const std::string& host_path,
   return entry;
 }
 
-// The names in a host directory that could be DOS names, with their host
-// names, sorted so that case twins resolve the same way every time.
-std::vector<std::pair<FcbName, std::string>> HostDrive::candidates(const std::string& dir) const {
-  std::vector<std::pair<FcbName, std::string>> found;
+// Every entry of a host directory with the DOS name it goes by, sorted by
+// DOS name. Names come from the host names alone, so an entry that turns
+// out invisible (a fifo, a link leading out) still holds its name.
+HostDrive::NamedEntries HostDrive::names(const std::string& dir) const {
+  std::vector<std::string> host_names;
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     std::string host_name = it->path().filename().string();
-    std::optional<FcbName> name = host_name_as_dos(host_name);
-    if (!name || is_device_name(*name)) continue;
-    found.emplace_back(*name, std::move(host_name));
+    if (host_name.empty() || host_name.front() == '.') continue;
+    host_names.push_back(std::move(host_name));
   }
-  std::sort(found.begin(), found.end());
-  return found;
+  std::sort(host_names.begin(), host_names.end());  // byte order
+
+  NamedEntries named;
+  std::set<FcbName> taken;
+  std::vector<const std::string*> unnamed;
+  for (const std::string& host_name : host_names) {
+    std::optional<FcbName> own = host_name_as_dos(host_name);
+    if (own && !is_device_name(*own) && taken.insert(*own).second) {
+      named.emplace_back(*own, host_name);
+    } else {
+      unnamed.push_back(&host_name);
+    }
+  }
+  give_aliases(dir, unnamed, taken, named);
+  std::sort(named.begin(), named.end());
+  return named;
+}
+
+// Aliases for the host names that have no DOS name of their own, in their
+// order: first the aliases this run gave before, while no real name holds
+// them; then new ones, each the smallest number free of every name of the
+// directory and of every alias given before.
+void HostDrive::give_aliases(const std::string& dir,
+                             const std::vector<const std::string*>& unnamed,
+                             std::set<FcbName>& taken, NamedEntries& named) const {
+  std::map<std::string, FcbName>& given = aliases_[dir];
+  std::vector<const std::string*> fresh;
+  for (const std::string* host_name : unnamed) {
+    auto before = given.find(*host_name);
+    if (before != given.end() && taken.insert(before->second).second) {
+      named.emplace_back(before->second, *host_name);
+    } else {
+      fresh.push_back(host_name);
+    }
+  }
+  for (const auto& entry : given) taken.insert(entry.second);
+  // The last number tried for each stem: later names of the same stem
+  // start above it, as everything below is taken.
+  std::map<std::pair<std::string, std::string>, unsigned> last_number;
+  for (const std::string* host_name : fresh) {
+    const AliasStem stem = alias_stem(*host_name);
+    unsigned& number = last_number[{stem.base, stem.extension}];
+    std::optional<FcbName> alias;
+    do {
+      alias = alias_name(stem, ++number);
+    } while (alias && taken.count(*alias) != 0);
+    if (!alias) continue;  // no number left: the entry stays invisible
+    taken.insert(*alias);
+    given[*host_name] = *alias;
+    named.emplace_back(*alias, *host_name);
+  }
 }
 
 std::vector<HostEntry> HostDrive::list(const std::string& dir) const {
   std::vector<HostEntry> entries;
-  for (const auto& [name, host_name] : candidates(dir)) {
-    if (!entries.empty() && entries.back().name == name) continue;
+  for (const auto& [name, host_name] : names(dir)) {
     if (auto entry = describe(dir + '/' + host_name, name)) entries.push_back(std::move(*entry));
   }
   return entries;
 }
 
 std::optional<HostEntry> HostDrive::find(const std::string& dir, const FcbName& name) const {
-  for (const auto& [candidate, host_name] : candidates(dir)) {
-    if (candidate != name) continue;
-    if (auto entry = describe(dir + '/' + host_name, name)) return entry;
+  for (const auto& [candidate, host_name] : names(dir)) {
+    if (candidate == name) return describe(dir + '/' + host_name, name);
   }
   return std::nullopt;
 }

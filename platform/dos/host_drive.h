@@ -1,15 +1,27 @@
 // One DOS drive: a host directory, seen through DOS's eyes.
 //
-// Only entries that DOS could hold are visible: valid 8.3 names (in any
-// case), regular files and directories, whose real location (symlinks
-// resolved) lies inside the drive's directory. Everything else — long or
-// odd names, device names, fifos, sockets, symlinks leading out of the drive
-// or nowhere — does not exist for DOS.
+// Only entries that DOS could hold are visible: regular files and
+// directories whose real location (symlinks resolved) lies inside the
+// drive's directory. Fifos, sockets, symlinks leading out of the drive or
+// nowhere do not exist for DOS, nor do names that begin with a dot (hidden
+// on the host too).
+//
+// A host name that is a valid 8.3 name (in any case) is its own DOS name.
+// Every other one (a long name, a name with spaces or odd characters, a
+// device's name, the second of two names that differ only in case) gets an
+// alias, BASE~N.EXT, N the smallest number that no other name of the
+// directory holds. The names are given in the host names' byte order, the
+// 8.3 ones first, so the same directory contents give the same aliases every
+// run; within a run an alias stays with its host name (it moves only when a
+// host file of exactly that 8.3 name appears, since a real name always wins),
+// and the alias of a host file that has gone is not given to another.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +59,7 @@ class HostDrive {
   bool contains(const std::string& resolved_path) const;
 
   // The visible entries of host directory `dir` (a path inside the drive),
-  // sorted by name; "." and ".." are not among them. When several host
-  // names differ only in case, the first in byte order stands for them.
+  // sorted by DOS name; "." and ".." are not among them.
   std::vector<HostEntry> list(const std::string& dir) const;
   std::optional<HostEntry> find(const std::string& dir, const FcbName& name) const;
   // The entry as it is now; nullopt when it has gone or become invisible.
@@ -68,7 +79,10 @@ class HostDrive {
   void file_resized(uint64_t old_size, uint64_t new_size);
 
  private:
-  std::vector<std::pair<FcbName, std::string>> candidates(const std::string& dir) const;
+  using NamedEntries = std::vector<std::pair<FcbName, std::string>>;
+  NamedEntries names(const std::string& dir) const;
+  void give_aliases(const std::string& dir, const std::vector<const std::string*>& unnamed,
+                    std::set<FcbName>& taken, NamedEntries& named) const;
   std::optional<HostEntry> describe(const std::string& host_path, const FcbName& name) const;
   uint64_t count_used_bytes() const;
 
@@ -77,6 +91,8 @@ class HostDrive {
   uint64_t size_bytes_;
   // The bytes of the files under the directory, once counted.
   mutable std::optional<uint64_t> used_bytes_;
+  // The aliases given so far in this run: host directory -> host name -> alias.
+  mutable std::map<std::string, std::map<std::string, FcbName>> aliases_;
 };
 
 }  // namespace platform::dos

@@ -107,6 +107,39 @@ TEST_F(DosConfinementTest, LinksOutsideAreInvisibleAndLinksInsideWork) {
   EXPECT_EQ(host_file(drive_c() / "SUB" / "REAL.TXT"), "real");
 }
 
+// Long host names go by aliases, and an alias leads only to its own host
+// entry: links with long names that lead out stay invisible, and a host
+// name made of separators and dots is just a name inside the drive.
+TEST_F(DosConfinementTest, AliasesLeadNowhereOutside) {
+  fs::create_symlink(top_ / "outside" / "secret.txt", drive_c() / "my secret link.txt");
+  fs::create_directory_symlink(top_ / "outside", drive_c() / "outside dir link");
+  put_host_file(drive_c() / "a\\..\\..\\passwd", "inside");
+  put_host_file(drive_c() / "SUB" / "..\\..\\passwd.txt", "dotted");
+
+  std::array<uint8_t, 43> dta{};
+  cpu::Regs set = regs(0x1A);
+  set.ds_dx = dta.data();
+  run(set);
+  std::vector<std::string> names;
+  for (int result = find_first("*.*", 0x10); result == 0; result = find_next()) {
+    names.push_back(reinterpret_cast<char*>(&dta[30]));
+  }
+  // The links took MYSECR~1.TXT and OUTSID~1 but show under no name.
+  EXPECT_EQ(names, (std::vector<std::string>{"A~1.PAS", "SUB"}));
+  for (const std::string path : {"MYSECR~1.TXT", "OUTSID~1\\SECRET.TXT", "SUB\\..\\MYSECR~1.TXT"}) {
+    EXPECT_LT(open(path, 0), 0) << path;
+    EXPECT_LT(remove(path), 0) << path;
+    EXPECT_LT(rename(path, "TAKEN.TXT"), 0) << path;
+    EXPECT_LT(find_first(path, 0x10), 0) << path;
+  }
+  EXPECT_EQ(dos_file("A~1.PAS"), "inside");
+  EXPECT_LT(find_first("SUB\\*.*", 0), 0) << "a name that starts with a dot is hidden";
+  EXPECT_EQ(rename("A~1.PAS", "MOVED.TXT"), 0);
+  EXPECT_EQ(host_file(drive_c() / "MOVED.TXT"), "inside");
+  EXPECT_EQ(remove("MOVED.TXT"), 0);
+  expect_outside_untouched();
+}
+
 TEST_F(DosConfinementTest, FifosAreInvisible) {
   ASSERT_EQ(::mkfifo((drive_c() / "PIPE").c_str(), 0600), 0);
   EXPECT_EQ(open("PIPE", 0), failed(DosError::file_not_found));

@@ -72,13 +72,18 @@ TEST_F(DosFileTest, NewFilesGetUpperCaseDosNames) {
   EXPECT_EQ(host_names(drive_c()), (std::vector<std::string>{"LONGFILE.TEX", "NEW.TXT"}));
 }
 
-TEST_F(DosFileTest, HostNamesThatAreNot83AreInvisible) {
+// Such names go by their aliases (LONG-F~1.TXT, FILE~1.TEX, CON~1.TXT),
+// not by what DOS makes of the long name.
+TEST_F(DosFileTest, HostNamesThatAreNot83AreNotFoundByTheirCutNames) {
   put_host_file(drive_c() / "long-file-name.txt", "x");
   put_host_file(drive_c() / "file.text", "x");
   put_host_file(drive_c() / "con.txt", "x");
   EXPECT_EQ(open("LONG-FIL.TXT", 0), failed(DosError::file_not_found));
   EXPECT_EQ(open("FILE.TEX", 0), failed(DosError::file_not_found));
   EXPECT_EQ(open("FILE.TEXT", 0), failed(DosError::file_not_found));
+  EXPECT_EQ(dos_file("LONG-F~1.TXT"), "x");
+  EXPECT_EQ(dos_file("FILE~1.TEX"), "x");
+  EXPECT_EQ(dos_file("CON~1.TXT"), "x");
 }
 
 TEST_F(DosFileTest, OpenAndCreateFailures) {

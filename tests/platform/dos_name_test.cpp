@@ -46,6 +46,39 @@ TEST(DosNameTest, HostNamesMustAlreadyBe83) {
   for (const Case& c : cases) EXPECT_EQ(fcb_text(host_name_as_dos(c.host)), c.fcb) << c.host;
 }
 
+TEST(DosNameTest, AliasesOfHostNamesThatAreNot83) {
+  struct Case {
+    const char* host;
+    unsigned number;
+    const char* fcb;
+  } cases[] = {
+      {"longfilename.txt", 1, "LONGFI~1TXT"},
+      {"My File.txt", 1, "MYFILE~1TXT"},
+      {"two.dots.c", 2, "TWODOT~2C  "},       // the dots before the last go
+      {"file.text", 1, "FILE~1  TEX"},         // the extension cut to three
+      {"a+b=c[1];d,e.html", 1, "ABC1DE~1HTM"},  // characters DOS refuses go
+      {"caf\xC3\xA9 au lait.txt", 1, "CAFAUL~1TXT"},
+      {"x~y.txt", 3, "X~Y~3   TXT"},
+      {"no-extension-here", 1, "NO-EXT~1   "},
+      {"name.+x+y", 1, "NAME~1  XY "},
+      {"trailing.", 1, "TRAILI~1   "},
+      {"longfilename.txt", 10, "LONGF~10TXT"},  // room for the number
+      {"longfilename.txt", 9999999, "~9999999TXT"},
+      {"longfilename.txt", 10000000, "<none>"},
+      {"+++", 1, "~1         "},
+      {"a\\..\\..\\etc/passwd", 1, "A~1     ETC"},  // no separator or dot survives
+      {"\x1b[2J.txt", 1, "2J~1    TXT"},              // nor a control character
+  };
+  for (const Case& c : cases) {
+    std::optional<FcbName> alias = alias_name(alias_stem(c.host), c.number);
+    EXPECT_EQ(fcb_text(alias), c.fcb) << c.host;
+    // Every alias is a name that DOS itself accepts and reads back the same.
+    if (alias) {
+      EXPECT_EQ(parse_name(display_name(*alias)), alias) << c.host;
+    }
+  }
+}
+
 TEST(DosNameTest, PatternsMatchWithDosWildcardRules) {
   struct Case {
     const char* pattern;

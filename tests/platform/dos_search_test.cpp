@@ -55,13 +55,20 @@ TEST_F(DosSearchTest, PatternsAndAttributesChooseTheEntries) {
     uint16_t attributes;
     Names names;
   } cases[] = {
-      {"*.*", 0x00, {"ALPHA.C", "ALPHA.H", "BETA.C", "GAMMA.CPP", "NOTES.TXT", "README"}},
+      // The host names that are not 8.3 show by their aliases.
+      {"*.*",
+       0x00,
+       {"ALPHA.C", "ALPHA.H", "BETA.C", "GAMMA.CPP", "NOTES.TXT", "README", "THIS-I~1.C",
+        "TWODOT~1.C"}},
       {"*.*",
        0x10,
-       {"ALPHA.C", "ALPHA.H", "BETA.C", "CDIR.C", "GAMMA.CPP", "NOTES.TXT", "README", "SUB"}},
-      {"*.C", 0x00, {"ALPHA.C", "BETA.C"}},
-      {"*.C", 0x16, {"ALPHA.C", "BETA.C", "CDIR.C"}},
-      {"*.C?", 0x00, {"ALPHA.C", "BETA.C"}},  // GAMMA.CPP has three letters
+       {"ALPHA.C", "ALPHA.H", "BETA.C", "CDIR.C", "GAMMA.CPP", "NOTES.TXT", "README", "SUB",
+        "THIS-I~1.C", "TWODOT~1.C"}},
+      {"*.C", 0x00, {"ALPHA.C", "BETA.C", "THIS-I~1.C", "TWODOT~1.C"}},
+      {"*.C", 0x16, {"ALPHA.C", "BETA.C", "CDIR.C", "THIS-I~1.C", "TWODOT~1.C"}},
+      {"*.C?", 0x00, {"ALPHA.C", "BETA.C", "THIS-I~1.C", "TWODOT~1.C"}},  // not GAMMA.CPP
+      {"T*.C", 0x00, {"THIS-I~1.C", "TWODOT~1.C"}},
+      {"this-i~1.c", 0x00, {"THIS-I~1.C"}},
       {"?????.*",
        0x00,
        {"ALPHA.C", "ALPHA.H", "BETA.C", "GAMMA.CPP", "NOTES.TXT"}},  // up to five letters
@@ -116,7 +123,7 @@ TEST_F(DosSearchTest, TwoSearchesInterleaveInTheirOwnDtas) {
     set_dta(other);
     if (find_next() == 0) second.push_back(found_name(other));
   }
-  EXPECT_EQ(first, (Names{"ALPHA.C", "BETA.C"}));
+  EXPECT_EQ(first, (Names{"ALPHA.C", "BETA.C", "THIS-I~1.C", "TWODOT~1.C"}));
   EXPECT_EQ(second, (Names{".", "..", "DEEP", "INNER.C"}));
 }
 
@@ -130,7 +137,8 @@ TEST_F(DosSearchTest, DeletingWhatWasFoundDoesNotDisturbTheSearch) {
     if (name == "ALPHA.H") fs::remove(drive_c() / "beta.c");  // gone before its turn
     result = find_next();
   }
-  EXPECT_EQ(deleted, (Names{"ALPHA.C", "ALPHA.H", "GAMMA.CPP", "NOTES.TXT", "README"}));
+  EXPECT_EQ(deleted, (Names{"ALPHA.C", "ALPHA.H", "GAMMA.CPP", "NOTES.TXT", "README",
+                             "THIS-I~1.C", "TWODOT~1.C"}));
   EXPECT_EQ(search("*.*", 0), (Names{"<error 18>"}));
 }
 

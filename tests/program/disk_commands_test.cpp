@@ -41,6 +41,7 @@ TEST(DiskType, LinesAreShownAsAUserReadsThem) {
     std::vector<std::string> rows;
   } cases[] = {
       {"CR LF ends", "one\r\ntwo\r\n\r\nfour\r\n", {"one", "two", "", "four"}},
+      {"LF ends, as a Unix file has them", "one\ntwo\n\nfour\n", {"one", "two", "", "four"}},
       {"a last line without a line feed", "one\ntwo", {"one", "two"}},
       {"a 200-character line", long_line + "\r\nnext\r\n",
        {long_line.substr(0, 76), long_line.substr(131, 69), "next"}},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "disk/disk_commands.h"
@@ -80,6 +81,31 @@ TEST(DiskList, AnswersChooseTheEntries) {
     rig.boot(3.1);
     EXPECT_EQ(shown, c.shown) << c.answer;
   }
+}
+
+// Host files whose names are not 8.3 are listed, and typed, by their
+// short aliases.
+TEST(DiskList, LongHostNamesShowByTheirAliases) {
+  rig::Rig rig(at_rate(9600));
+  const fs::path c = rig.drive_dir();
+  write_file(c / "longfilename.txt", "the long-named file\n");
+  write_file(c / "My File.txt", "x");
+  fs::create_directory(c / "My Documents");
+  rig.type(1.0, std::string(kEsc) + "y\r");
+  std::vector<std::string> listed;
+  rig.at(3.0, [&] {
+    for (int r = 3; r <= 15 && !inside(rig, r).empty(); ++r) {
+      const std::string text = inside(rig, r).substr(3);
+      listed.push_back(text.substr(0, text.find(' ')));
+    }
+  });
+  rig.type(3.5, kEsc);
+  rig.type(4.0, std::string(kEsc) + "wlongfi~1.txt\r");
+  std::string typed;
+  rig.at(6.0, [&] { typed = inside(rig, 3); });
+  rig.boot(6.1);
+  EXPECT_EQ(listed, (std::vector<std::string>{"longfi~1.txt", "MYDOCU~1", "myfile~1.txt"}));
+  EXPECT_EQ(typed, "  the long-named file");
 }
 
 // f01.txt to f99.txt.

@@ -88,6 +88,54 @@ TEST(TextUpload, WhatGoesOnTheLine) {
   }
 }
 
+// Every kind of line end goes out as the CR LF file does: a line feed that
+// does not follow a carriage return ends its line as one would.
+TEST(TextUpload, LineEndsOfEveryKind) {
+  const std::string block(511, 'x');  // a CR as the last byte of 512
+  struct Case {
+    const char* what;
+    std::string file;
+    uint16_t add_linefeeds;
+    std::string sent;
+  } cases[] = {
+      {"LF only", "A\n\nB\n", 0, "A\r \rB\r"},
+      {"CR LF", "A\r\n\r\nB\r\n", 0, "A\r \rB\r"},
+      {"CR only", "A\r\rB\r", 0, "A\r \rB\r"},
+      {"mixed", "A\r\nB\nC\rD\n\r\nE", 0, "A\rB\rC\rD\r \rE"},
+      {"LF at the very start", "\nA\n", 0, " \rA\r"},
+      {"a high CR before LF", "A\x8d\nB\n", 0, "A\x8d" "B\r"},
+      {"CR LF across 512-byte blocks", block + "\r\nB\n", 0, block + "\rB\r"},
+      {"LF only, linefeeds on", "A\n\nB\n", 1, "A\r\n \r\nB\r\n"},
+      {"CR LF, linefeeds on", "A\r\n\r\nB\r\n", 1, "A\r\n \r\nB\r\n"},
+      {"mixed, linefeeds on", "A\r\nB\nC\r", 1, "A\r\nB\r\nC\r"},
+  };
+  for (const Case& c : cases) {
+    rig::Rig rig(ascii_mode({c.add_linefeeds, 0}));
+    EchoingHost host(rig);
+    write_file(fs::path(rig.drive_dir()) / "SEND.TXT", c.file);
+    rig.type(1.0, std::string(kEsc) + "tsend.txt\r");
+    std::string end;
+    rig.at(9.0, [&] { end = inside(rig, 1); });
+    rig.boot(9.1);
+    EXPECT_EQ(rig.peer().sent, c.sent) << c.what;
+    EXPECT_EQ(end, "  Complete") << c.what;
+  }
+}
+
+// A host file with a long name goes by its alias; a Unix file's lines
+// arrive as lines.
+TEST(TextUpload, AHostFileByItsAlias) {
+  rig::Rig rig(ascii_mode());
+  EchoingHost host(rig);
+  write_file(fs::path(rig.drive_dir()) / "Unix notes.txt", "one\ntwo\n");
+  rig.type(1.0, std::string(kEsc) + "tunixno~1.txt\r");
+  std::string file_row;
+  rig.at(4.0, [&] { file_row = inside(rig, 2); });
+  rig.boot(4.1);
+  EXPECT_EQ(rig.peer().sent, "one\rtwo\r");
+  EXPECT_EQ(file_row, "  Text File: UNIXNO~1.TXT");
+}
+
 TEST(TextUpload, MissingFileSendsNothing) {
   rig::Rig rig(ascii_mode());
   rig.at(0.9, [&] { rig.peer().sent.clear(); });
