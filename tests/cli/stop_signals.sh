@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Termination signals on a real headless corvane_pc in the real clock. In
+# Termination signals on a real headless corvane in the real clock. In
 # terminal mode the run ends the way the user's quit does: the conversation
 # capture holds the text and "Returning to DOS" is on the screen. Inside a
-# transfer the program cannot quit, and the machine is switched off after a
-# short grace. Every such run exits with 128 + the signal's number.
+# transfer the run first ends the transfer as its user would, keeping what
+# was received, and then quits the same way. Every such run exits with
+# 128 + the signal's number.
 #
 # usage: stop_signals.sh CORVANE_PC CORVANE_PATCH
 set -uo pipefail
 exe=$(realpath "$1")
 patch_tool=$(realpath "$2")
+sender="python3 $(realpath "$(dirname "$0")")/kermit_sender.py"
 work=$(mktemp -d)
 pid=""
 cleanup() {
@@ -79,10 +81,20 @@ for signal in TERM HUP INT; do
     fail "SIG$signal in terminal mode: did not return to DOS: $(cat "$dir/screen.txt")"
 done
 
-# Inside an XMODEM receive (the line shows the receiver's first "C"): the
-# program cannot take its quit keys, so the grace runs out.
-program="$work/corvane_xmodem"
+# A patched copy of the program for the transfers, and a headless run of it
+# started in directory $1 with key script $2 and line $3.
+program="$work/corvane_transfer"
 cp "$exe" "$program"
+start_transfer() {
+  mkdir -p "$1"
+  (cd "$1" && exec "$program" --headless --keys="$2" --dump=screen.txt --com1=exec-raw:"$3" \
+     2>stderr.txt) &
+  pid=$!
+}
+
+# Inside an XMODEM receive on a silent line (the line shows the receiver's
+# first "C"): the transfer is aborted and the program quits, well within
+# the grace.
 "$patch_tool" "$program" transfer_mode=3 use_crc=1 baud_rate=9600 >/dev/null
 cat > "$work/receive.keys" <<'EOF'
 wait-for "Type ESCape for Menu" 30
@@ -93,18 +105,44 @@ wait-for "File to receive:" 10
 type got.bin\r
 wait 600
 EOF
-dir="$work/transfer"
-mkdir -p "$dir"
-(cd "$dir" && exec "$program" --headless --keys="$work/receive.keys" --dump=screen.txt \
-   --com1=exec-raw:'cat > line.txt' 2>stderr.txt) &
-pid=$!
+dir="$work/xmodem"
+start_transfer "$dir" "$work/receive.keys" 'cat > line.txt'
 if wait_for_file "$dir/line.txt" "C"; then
   kill -TERM "$pid"
   wait_for_exit
-  [ "$code" -eq 143 ] || fail "SIGTERM inside a transfer: exit $code, not 143"
-  grep -q "Returning to DOS" "$dir/screen.txt" && fail "SIGTERM inside a transfer: quit instead of switched off"
+  [ "$code" -eq 143 ] || fail "SIGTERM inside an XMODEM receive: exit $code, not 143"
+  grep -q "Returning to DOS" "$dir/screen.txt" ||
+    fail "SIGTERM inside an XMODEM receive: switched off instead of quit: $(cat "$dir/screen.txt")"
+  [ -f "$dir/GOT.BIN" ] || fail "SIGTERM inside an XMODEM receive: no GOT.BIN"
 else
-  fail "the receive never started: $(cat "$dir/stderr.txt")"
+  fail "the XMODEM receive never started: $(cat "$dir/stderr.txt")"
+fi
+
+# Inside a Kermit receive whose sender falls silent once its 12 bytes of
+# data are acknowledged: the 12 bytes are on disk after the signal.
+"$patch_tool" "$program" transfer_mode=5 baud_rate=9600 >/dev/null
+cat > "$work/kermit.keys" <<'EOF'
+wait-for "Type ESCape for Menu" 30
+key Esc
+wait-for "Command:" 10
+type r
+wait-for "or * for default:" 10
+type *\r
+wait 600
+EOF
+dir="$work/kermit"
+start_transfer "$dir" "$work/kermit.keys" "$sender one.txt 'twelve bytes' acknowledged"
+if wait_for_file "$dir/acknowledged"; then
+  kill -HUP "$pid"
+  wait_for_exit
+  [ "$code" -eq 129 ] || fail "SIGHUP inside a Kermit receive: exit $code, not 129"
+  saved=$(cat "$dir/ONE.TXT" 2>&1)
+  [ "$saved" = "twelve bytes" ] ||
+    fail "SIGHUP inside a Kermit receive: ONE.TXT holds \"$saved\", not the 12 acknowledged bytes"
+  grep -q "Returning to DOS" "$dir/screen.txt" ||
+    fail "SIGHUP inside a Kermit receive: switched off instead of quit: $(cat "$dir/screen.txt")"
+else
+  fail "the Kermit receive never got its data acknowledged: $(cat "$dir/stderr.txt")"
 fi
 
 [ "$failures" -eq 0 ] && echo "stop signals: ok"
