@@ -10,8 +10,6 @@
 
 uint16_t message_shown = 0;
 uint16_t in_terminal_mode = 0;
-WayOut way_out = WayOut::none;
-uint16_t way_out_wait = 0;
 Ticker message_ticker;
 Ticker key_ticker;
 
@@ -23,6 +21,10 @@ constexpr int32_t kBannerStartMs = -30000;
 constexpr int32_t kKeyPollMs = 50;
 constexpr int kBytesPerTurn = 5;
 constexpr uint8_t kCarriageReturn = 13, kLineFeed = 10, kCtrlU = 21;
+
+// Where the program waits for keys now, and how many waits there have been.
+WayOut way_out = WayOut::none;
+uint16_t way_out_wait = 0;
 
 void shorten_message_life() {
   if (message_shown) ticker_set(message_ticker, ticker_get(message_ticker) + kTrafficShortensMs);
