@@ -24,7 +24,10 @@ using QuitKeys = int (*)(uint8_t keys[2], uint16_t& wait);
 
 class OrderlyStop {
  public:
-  static constexpr int64_t kGraceNs = 6'000'000'000;
+  // Longer than the longest wait in which the program does not look at
+  // its keyboard (10 s for the rest of a Kermit packet) and the abort and
+  // quit after it.
+  static constexpr int64_t kGraceNs = 15'000'000'000;
 
   explicit OrderlyStop(QuitKeys quit_keys, int64_t grace_ns = kGraceNs);
 

@@ -83,21 +83,27 @@ double receive_keys(rig::Rig& rig, const std::string& answer) {
   return 1.5 + 0.12 * double(answer.size() + 1) + 0.5;
 }
 
-// The program ended itself through its quit.
-void expect_quit(rig::Rig& rig, int code, const char* what) {
+// The program ended itself through its quit, in less time than the grace
+// after which a host switches it off (with a second to spare).
+void expect_quit(rig::Rig& rig, int code, const StopRequest& stop, const char* what) {
   EXPECT_EQ(code, 0) << what << ": switched off, not quit";
   EXPECT_TRUE(rig.screen_shows("Returning to DOS")) << what;
+  EXPECT_LT(rig.now() - stop.requested_at(), double(host::OrderlyStop::kGraceNs) / 1e9 - 1) << what;
 }
 
 // Kermit: the data of every packet the program acknowledged is in the
-// file, whether the sender falls silent after it or goes on sending.
+// file, whether the sender falls silent after it (in the middle of the next
+// packet, too) or goes on sending.
 TEST(StopRequest, KermitReceiveKeepsEveryAcknowledgedPacket) {
   using namespace kermit_test;
   struct Case {
     const char* what;
     int data_packets;  // after the first, which holds 12 bytes
+    bool cut_short;    // the sender stops inside the packet after those
   };
-  const Case cases[] = {{"the sender falls silent", 0}, {"the sender goes on", 50}};
+  const Case cases[] = {{"the sender falls silent", 0, false},
+                        {"the sender stops inside a packet", 0, true},
+                        {"the sender goes on", 50, false}};
   for (const Case& c : cases) {
     rig::Rig rig(options(5));
     const double start = receive_keys(rig, "*");
@@ -105,6 +111,7 @@ TEST(StopRequest, KermitReceiveKeepsEveryAcknowledgedPacket) {
     for (int i = 0; i < c.data_packets; ++i) data.push_back("packet " + std::to_string(i) + ";");
     std::vector<std::string> script{packet('S', 0, peer_params('Y')), packet('F', 1, "one.txt")};
     for (size_t i = 0; i < data.size(); ++i) script.push_back(packet('D', int(2 + i), data[i]));
+    if (c.cut_short) script.push_back(packet('D', int(2 + data.size()), "never ends").substr(0, 6));
     KermitSender sender(rig, start, script);
     // The first data packet acknowledged, the next (if any) on its way.
     StopRequest stop(rig, [&] {
@@ -114,7 +121,7 @@ TEST(StopRequest, KermitReceiveKeepsEveryAcknowledgedPacket) {
     });
     const int code = rig.boot(120);
     ASSERT_TRUE(stop.requested()) << c.what;
-    expect_quit(rig, code, c.what);
+    expect_quit(rig, code, stop, c.what);
     std::string acknowledged;
     for (const Packet& p : sender.replies())
       if (p.type == 'Y' && p.seq >= 2 && size_t(p.seq - 2) < data.size()) acknowledged += data[p.seq - 2];
@@ -138,7 +145,7 @@ TEST(StopRequest, TextDownloadKeepsEveryByteShown) {
   StopRequest stop(rig, [&] { return rig.screen_shows("the end"); });
   const int code = rig.boot(60);
   ASSERT_TRUE(stop.requested());
-  expect_quit(rig, code, "text download");
+  expect_quit(rig, code, stop, "text download");
   EXPECT_EQ(read_file(rig.drive_dir() + "/TEXT.TXT"), text);
 }
 
@@ -186,7 +193,7 @@ TEST(StopRequest, XmodemReceivesKeepEveryAcknowledgedBlock) {
     });
     const int code = rig.boot(120);
     ASSERT_TRUE(stop.requested()) << c.what;
-    expect_quit(rig, code, c.what);
+    expect_quit(rig, code, stop, c.what);
     const std::string path = rig.drive_dir() + "/" + c.file;
     EXPECT_EQ(read_file(path), c.data) << c.what;
     if (c.dated) {
@@ -223,7 +230,7 @@ TEST(StopRequest, CaptureKeepsWhatWasShownWhereverTheProgramWaits) {
     StopRequest stop(rig, [&] { return rig.now() > 9.0; });
     const int code = rig.boot(60);
     ASSERT_TRUE(stop.requested()) << c.what;
-    expect_quit(rig, code, c.what);
+    expect_quit(rig, code, stop, c.what);
     EXPECT_EQ(read_file(rig.drive_dir() + "/CAP.LOG"), "some text on the screen\r\n") << c.what;
   }
 }
