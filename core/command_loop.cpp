@@ -179,6 +179,7 @@ void run_command_loop() {
     write_at(1, 3, "Command: ");
     int key = 0;
     while (key == 0) {
+      awaiting(WayOut::menu);
       if (ticker_get(menu_ticker) > kMenuDelayMs && !menu_drawn) {
         menu_drawn = true;
         restore_row = screen_geometry.rows;

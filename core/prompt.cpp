@@ -115,7 +115,8 @@ void show_message(const char* format, ...) {
 
 namespace {
 
-int ask_yes_no_reading(const char* question, int (*read_key)()) {
+int ask_yes_no_reading(const char* question, int (*read_key)(), WayOut ends) {
+  awaiting(ends);
   scr_goto(1, 36);
   scr_clear_eol();
   box_sides(1, 0, last_column());
@@ -127,6 +128,7 @@ int ask_yes_no_reading(const char* question, int (*read_key)()) {
     if (key == 0) continue;
     if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
       con_putc(key);
+      awaiting(WayOut::none);
       return key == 'y' || key == 'Y' ? 1 : 0;
     }
     con_putc(kBell);
@@ -135,11 +137,16 @@ int ask_yes_no_reading(const char* question, int (*read_key)()) {
 
 }  // namespace
 
-int ask_yes_no(const char* question) { return ask_yes_no_reading(question, con_key); }
+int ask_yes_no(const char* question, WayOut ends) {
+  return ask_yes_no_reading(question, con_key, ends);
+}
 
-int ask_yes_no_receiving(const char* question) { return ask_yes_no_reading(question, con_poll); }
+int ask_yes_no_receiving(const char* question, WayOut ends) {
+  return ask_yes_no_reading(question, con_poll, ends);
+}
 
 int pause_check() {
+  awaiting(WayOut::escape_key);
   int key = con_key();
   if (key == settings.escape_key && key != 0) return 1;
   if (key != kCtrlS && key != ' ') return 0;
@@ -154,18 +161,21 @@ int pause_check() {
 }
 
 void wait_escape() {
+  awaiting(WayOut::escape_key);
   scr_goto(1, 3);
   con_puts("Type ESCape to continue: ");
   int key;
   do {
     key = con_key();
   } while (key == 0 || key != settings.escape_key);
+  awaiting(WayOut::none);
   scr_goto(1, 3);
   con_puts("                           ");
 }
 
 int edit_line(char* buffer) {
   int position = 0;
+  awaiting(WayOut::empty_line);
   for (;;) {
     int key = con_getkey();
     if (key == settings.command_key) key = kReturn;
@@ -173,6 +183,7 @@ int edit_line(char* buffer) {
       case kReturn:
       case kLineFeed:
         buffer[position] = '\0';
+        awaiting(WayOut::none);
         return position;
       case kBackspace:
       case kDelete:

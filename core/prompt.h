@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/terminal.h"
+
 constexpr int kInputLineLength = 80;
 // The shared input line: every prompt edits it, so the text typed last is
 // there for recall at the next prompt.
@@ -19,11 +21,13 @@ void open_box(int bottom);
 // after 76 characters; it stays 8 seconds or until traffic takes it down.
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-int ask_yes_no(const char* question);  // 1 yes, 0 no
+// 1 yes, 0 no. `ends` is the answer that ends what runs (WayOut::yes or
+// WayOut::no), typed by a host that has to end the run.
+int ask_yes_no(const char* question, WayOut ends = WayOut::no);
 // The same question for commands that go on receiving afterwards: while it
 // waits, received bytes keep moving into the receive ring, so that none
 // are lost in the machine layer's small queue.
-int ask_yes_no_receiving(const char* question);
+int ask_yes_no_receiving(const char* question, WayOut ends = WayOut::no);
 int pause_check();                     // 1 stop, 0 go on
 void wait_escape();
 int edit_line(char* buffer);  // 80 characters plus NUL; returns the length

@@ -29,6 +29,7 @@ void run_selection(const Selection& s) {
     scr_goto(1, 3);
     s.show();
     con_puts(s.choices);
+    awaiting(WayOut::return_key);
     int key = lower(con_getkey());
     const int leave = s.leaves_on_escape_key ? settings.escape_key : settings.command_key;
     if (key == kReturn || key == leave) break;
@@ -36,6 +37,7 @@ void run_selection(const Selection& s) {
     if (key == ' ' && !s.space_rings) continue;
     con_putc(kBell);
   }
+  awaiting(WayOut::none);
   scr_goto(1, 3);
   s.show();
   scr_clear_eol();

@@ -29,6 +29,7 @@ void reset_program_state() {
   machine_reset_state();
   message_shown = 0;
   in_terminal_mode = 0;
+  way_out_reset_state();
   message_ticker = Ticker{};
   key_ticker = Ticker{};
   input_line[0] = '\0';

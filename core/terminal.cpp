@@ -20,7 +20,11 @@ constexpr int32_t kTrafficShortensMs = 500;
 constexpr int32_t kBannerStartMs = -30000;
 constexpr int32_t kKeyPollMs = 50;
 constexpr int kBytesPerTurn = 5;
-constexpr uint8_t kCarriageReturn = 13, kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13, kLineFeed = 10, kCtrlU = 21;
+
+// Where the program waits for keys now, and how many waits there have been.
+WayOut way_out = WayOut::none;
+uint16_t way_out_wait = 0;
 
 void shorten_message_life() {
   if (message_shown) ticker_set(message_ticker, ticker_get(message_ticker) + kTrafficShortensMs);
@@ -91,6 +95,7 @@ void terminal_main_loop() {
   in_terminal_mode = 1;
 
   for (;;) {
+    awaiting(WayOut::quit);
     take_down_message();
     capture_check();
 
@@ -115,11 +120,45 @@ void terminal_main_loop() {
   }
 }
 
-int quit_keys(uint8_t keys[2]) {
-  if (!in_terminal_mode || settings.command_key == 0) return 0;
-  keys[0] = settings.command_key;
-  keys[1] = 'Q';
-  return 2;
+void awaiting(WayOut way) {
+  if (way == way_out) return;
+  way_out = way;
+  ++way_out_wait;
+}
+
+void way_out_reset_state() {
+  way_out = WayOut::none;
+  way_out_wait = 0;
+}
+
+int quit_keys(uint8_t keys[2], uint16_t& wait) {
+  wait = way_out_wait;
+  const uint8_t command_key = uint8_t(settings.command_key);
+  const uint8_t escape_key = uint8_t(settings.escape_key);
+  // A key code of 0 is no key at all: nothing can be typed for it.
+  auto one = [&keys](uint8_t key) {
+    keys[0] = key;
+    return key == 0 ? 0 : 1;
+  };
+  switch (way_out) {
+    case WayOut::none: return 0;
+    case WayOut::quit:
+      if (command_key == 0) return 0;
+      keys[0] = command_key;
+      keys[1] = 'Q';
+      return 2;
+    case WayOut::menu: return one('Q');
+    case WayOut::command_key: return one(command_key);
+    case WayOut::escape_key: return one(escape_key);
+    case WayOut::yes: return one('y');
+    case WayOut::no: return one('n');
+    case WayOut::empty_line:
+      keys[0] = kCtrlU;
+      keys[1] = kCarriageReturn;
+      return 2;
+    case WayOut::return_key: return one(kCarriageReturn);
+  }
+  return 0;
 }
 
 void shutdown() {

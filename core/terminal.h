@@ -9,6 +9,27 @@
 extern uint16_t message_shown;
 // Set while terminal mode waits between keys; clear while a command runs.
 extern uint16_t in_terminal_mode;
+
+// Where the program waits for keys, as what its user types there to get
+// out of it while keeping whatever has been received: a host that has to
+// end the run types these (quit_keys), one wait after the other, until
+// terminal mode's quit ends the program.
+enum class WayOut : uint16_t {
+  none,         // no keys: here they would mean something else
+  quit,         // terminal mode: the command key and Q
+  menu,         // the command menu: Q
+  command_key,  // a text transfer: the command key asks whether to stop
+  escape_key,   // a transfer, a listing, a pause: the escape key
+  yes,          // a question whose yes ends what runs
+  no,           // a question whose no ends what runs
+  empty_line,   // a line being edited: cleared, then Return
+  return_key,   // a setting's choices: Return leaves them as they are
+};
+// The program now waits at `way`; a wait other than the one before is a
+// new wait (its keys are typed once). Loops that poll the keyboard say so
+// on every turn; a prompt says so when it starts and says none when done.
+void awaiting(WayOut way);
+void way_out_reset_state();
 extern Ticker message_ticker;
 extern Ticker key_ticker;
 

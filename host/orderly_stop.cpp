@@ -17,12 +17,17 @@ OrderlyStop::Step OrderlyStop::step(int stop_signal, bool keyboard_empty) {
   }
   step.stopping = true;
   uint8_t keys[2];
+  uint16_t wait = 0;
   // Keys already waiting would come first and could take the program
-  // somewhere its quit keys mean something else.
-  if (!keys_typed_ && keyboard_empty && quit_keys_ != nullptr) {
-    const int count = quit_keys_(keys);
-    for (int i = 0; i < count; ++i) step.keys.push_back(key_for_character(keys[i]));
-    keys_typed_ = count > 0;
+  // somewhere the keys asked for now mean something else. The keys of one
+  // wait are typed once: the program may take a while to act on them.
+  if (keyboard_empty && quit_keys_ != nullptr) {
+    const int count = quit_keys_(keys, wait);
+    if (count > 0 && !(keys_typed_ && wait == typed_wait_)) {
+      for (int i = 0; i < count; ++i) step.keys.push_back(key_for_character(keys[i]));
+      keys_typed_ = true;
+      typed_wait_ = wait;
+    }
   }
   step.power_off = now >= deadline_ns_;
   return step;

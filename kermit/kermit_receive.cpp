@@ -264,6 +264,9 @@ void keep_partial_file() {
 void kermit_receive_reset_state() { dest_prefix[0] = '\0'; }
 
 int kermit_receiver() {
+  // The escape key aborts the transfer from its start on: the first
+  // status_poll may be seconds away.
+  awaiting(WayOut::escape_key);
   KermitLink& k = kermit_link;
   k.kermit_state = 'R';
   tries_used = 0;

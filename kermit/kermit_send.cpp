@@ -236,6 +236,9 @@ void next_file() {
 }
 
 int kermit_sender() {
+  // The escape key aborts the transfer from its start on: the first
+  // status_poll may be seconds away.
+  awaiting(WayOut::escape_key);
   KermitLink& k = kermit_link;
   k.kermit_state = 'S';
   tries_used = 0;

@@ -42,6 +42,7 @@ void offer_stop(Download& d) {
 }
 
 void turn(Download& d) {
+  awaiting(WayOut::command_key);
   take_down_message();
   const int key = terminal_poll_key();
   if (key == settings.command_key) offer_stop(d);

@@ -55,7 +55,7 @@ int ask_to_stop(const char* name, const char* question) {
   scr_clear_eol();
   con_printf("   File: %s", name);
   draw_box(0, 0, 3, screen_geometry.columns - 1);
-  const int yes = ask_yes_no_receiving(question);
+  const int yes = ask_yes_no_receiving(question, WayOut::yes);
   screen_repaint(0, 3);
   return yes;
 }

@@ -103,6 +103,7 @@ void await_echo(Upload& u) {
 }
 
 void read_keyboard(Upload& u) {
+  awaiting(WayOut::command_key);
   const int k = con_key();
   if (k == 0) return;
   if (k == settings.command_key) u.stop = ask_to_stop(u.name, "Stop sending text?") == 1;

@@ -156,6 +156,7 @@ uint16_t transfer_seconds(int32_t bytes) {
 }
 
 void status_poll() {
+  awaiting(WayOut::escape_key);
   StatusWindow& w = status_window;
   const int k = con_key();
   if (k == 0 && tries_used < try_limit) return;

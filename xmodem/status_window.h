@@ -34,6 +34,7 @@ uint32_t transfer_seconds_long(int32_t bytes);
 uint16_t transfer_seconds(int32_t bytes);
 // One look at the keyboard: Ctrl-S freezes, any key thaws, the escape key
 // or exhausted tries ask "Keep trying?".
+// It makes the escape key the way out of the wait (see awaiting).
 void status_poll();
 void beep(int count);
 

@@ -4,6 +4,7 @@
 
 #include "core/dos.h"
 #include "core/settings.h"
+#include "core/terminal.h"
 #include "machine/machine.h"
 #include "xmodem/modem7_names.h"
 #include "xmodem/status_window.h"
@@ -127,6 +128,9 @@ void xmodem_receive_reset_state() {
 }
 
 int xmodem_receive_file(const char* name, uint16_t batch) {
+  // The escape key aborts the transfer from its start on: the first
+  // status_poll may be seconds away.
+  awaiting(WayOut::escape_key);
   bytes_left = 0;
   std::strncpy(receive_file_name, name, kFileNameLength);
   receive_file_name[kFileNameLength] = '\0';

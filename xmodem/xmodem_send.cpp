@@ -2,6 +2,7 @@
 
 #include "core/dos.h"
 #include "core/settings.h"
+#include "core/terminal.h"
 #include "machine/machine.h"
 #include "xmodem/modem7_names.h"
 #include "xmodem/status_window.h"
@@ -122,6 +123,9 @@ void send_end_of_file(int32_t size, int32_t bytes_sent) {
 }  // namespace
 
 int xmodem_send_file(const char* path, uint16_t batch, int32_t size) {
+  // The escape key aborts the transfer from its start on: the first
+  // status_poll may be seconds away.
+  awaiting(WayOut::escape_key);
   block_count = 0;
   const int file = dos_open(path, kDosReadOnly);
   status_update(path, 0, int16_t(try_limit), size, "");
