@@ -134,22 +134,6 @@ void write_dump(const host::HostOptions& options, platform::Machine& machine) {
   if (!options.dump_file.empty()) host::write_screen_dump(machine.screen(), options.dump_file);
 }
 
-// A program that ends in failure has said why on its screen, which went
-// with the terminal's full-screen mode: its written rows go to standard
-// error, as they would stay on the machine's screen above the DOS prompt.
-void show_last_words(platform::Machine& machine) {
-  std::string rows = host::screen_dump_text(machine.screen());
-  std::string written;
-  size_t start = 0;
-  while (start < rows.size()) {
-    const size_t end = rows.find('\n', start);
-    const std::string row = rows.substr(start, end - start);
-    if (row.find_first_not_of(' ') != std::string::npos) written += row + "\n";
-    start = end == std::string::npos ? rows.size() : end + 1;
-  }
-  std::fputs(written.c_str(), stderr);
-}
-
 int run_headless(const host::HostOptions& options, std::vector<host::ScriptStep> script,
                  Lines& lines, const host::Build& build, host::RunPictures& pictures) {
   host::HeadlessHost host(std::move(script), build.quit_keys);
@@ -190,7 +174,6 @@ int run_interactive(const host::HostOptions& options, Lines& lines,
   display->restore();
   write_dump(options, *machine);
   pictures.finish();
-  if (result > 0) show_last_words(*machine);
   return exit_code_of(result, *machine);
 }
 

@@ -66,4 +66,9 @@ wait_for_file fatal.txt
 grep -qx "exit=1" fatal.txt || fail "too little memory: $(cat fatal.txt), not exit=1"
 wait_for "**** Fatal error: not enough memory ****" 5
 wait_for "**** Vesk cannot be run ****" 5
+# Once each.
+for words in "**** Fatal error: not enough memory ****" "**** Vesk cannot be run ****"; do
+  shown=$(pane | grep -cF -- "$words" || true)
+  [ "$shown" -eq 1 ] || fail "\"$words\" shown $shown times"
+done
 echo "tmux stop signals: ok"
