@@ -122,14 +122,6 @@ void Cpu::run_hardware_interrupt(uint8_t number) {
   work_ = true;
 }
 
-void Cpu::deliver_interrupts() {
-  while (interrupt_flag_) {
-    int number = bus_.acknowledge_interrupt();
-    if (number < 0) return;
-    run_hardware_interrupt(uint8_t(number));
-  }
-}
-
 // --- ports --------------------------------------------------------------------
 
 uint8_t Cpu::in(uint16_t port) {
@@ -185,26 +177,7 @@ void Cpu::write_memory8(uint16_t seg, uint16_t off, uint8_t value) {
   mapped->device.write(offset, value);
 }
 
-// --- the call bracket and idle detection ---------------------------------------
-
-void Cpu::begin_call() {
-  if (call_hook_) call_hook_();
-  if (bus_.pass_time()) work_ = true;
-  deliver_interrupts();
-}
-
-void Cpu::end_call() {
-  deliver_interrupts();
-  if (work_) {
-    work_ = false;
-    idle_calls_ = 0;
-    return;
-  }
-  if (++idle_calls_ >= kIdleCalls) {
-    idle_calls_ = 0;
-    bus_.idle();
-  }
-}
+// --- waiting in firmware -------------------------------------------------------
 
 void Cpu::wait_turn() {
   bool enabled = interrupt_flag_;
