@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr uint16_t kFlagsAlwaysSet = 0x0002;  // bit 1 of the 8086 flags
 constexpr uint16_t kReturnedFlags = cpu::kCarryFlag | cpu::kZeroFlag;
 constexpr size_t kPortCount = 0x10000;
 
@@ -80,10 +79,6 @@ void Cpu::set_vector(uint8_t number, cpu::FarPtr target) {
   uint16_t entry = uint16_t(number * 4);
   memory_.write16(0, entry, target.off);
   memory_.write16(0, uint16_t(entry + 2), target.seg);
-}
-
-uint16_t Cpu::flags() const {
-  return uint16_t(kFlagsAlwaysSet | (interrupt_flag_ ? cpu::kInterruptFlag : 0));
 }
 
 // --- running routines --------------------------------------------------------

@@ -40,6 +40,7 @@ class Cpu {
   static constexpr uint16_t kFirmwareFirstOffset = 0xE000;
   static constexpr uint16_t kRoutineSpacing = 0x10;
   static constexpr int kIdleCalls = 64;
+  static constexpr uint16_t kFlagsAlwaysSet = 0x0002;  // bit 1 of the 8086 flags
 
   Cpu(FarMemory& memory, CpuBus& bus);
   Cpu(const Cpu&) = delete;
@@ -75,7 +76,9 @@ class Cpu {
   // The flags register as far as the model keeps it.
   bool interrupt_flag() const { return interrupt_flag_; }
   void set_interrupt_flag(bool enabled) { interrupt_flag_ = enabled; }
-  uint16_t flags() const;
+  uint16_t flags() const {
+    return uint16_t(kFlagsAlwaysSet | (interrupt_flag_ ? cpu::kInterruptFlag : 0));
+  }
 
   // Runs the routine at `target`; IF is whatever it is now. A target with
   // no routine is a MachineFault.
