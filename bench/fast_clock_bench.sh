@@ -14,6 +14,9 @@
 # process in it from wait4() (the receiver waits for its exec line, so the
 # sender is in its figure). KB/s is 65536 bytes over the wall time; CPU is
 # ms per KiB of both ends together. Median of the rounds, and the range.
+# A run whose file did not arrive (each fast clock runs on while it waits
+# for the other) is reported with both ends' status lines, counted and
+# run again.
 #
 # usage: [ROUNDS=5] [RATES="9600 38400"] bench/fast_clock_bench.sh CORVANE_PC CORVANE_PATCH [PROGRAM_TESTS]
 set -euo pipefail
@@ -69,18 +72,27 @@ for rate in ${RATES:-9600 38400}; do
   xmodem_receive_keys "$dir/receive.keys"
   xmodem_send_keys "$dir/send.keys" 1
   : >"$dir/runs"
-  for _ in $(seq "$rounds"); do
+  failed=0
+  while [ "$(wc -l <"$dir/runs")" -lt "$rounds" ]; do
     rm -f "$dir/receiver/GOT.BIN"
     timed "$dir/receiver" "$dir/corvane" --headless --clock=fast --keys="$dir/receive.keys" \
         --dump="$dir/receiver.screen" \
         "--com1=exec-raw:cd $dir/sender && exec $dir/corvane --headless --clock=fast --keys=$dir/send.keys --dump=$dir/sender.screen --com1=tty:/dev/tty" \
-        >>"$dir/runs"
-    if ! cmp -s "$dir/receiver/GOT.BIN" "$work/data.bin"; then
-      echo "corvane to corvane at $rate failed; the receiver's and the sender's status:" >&2
-      sed -n 2,4p "$dir/receiver.screen" "$dir/sender.screen" >&2
-      exit 1
+        >"$dir/run"
+    if cmp -s "$dir/receiver/GOT.BIN" "$work/data.bin"; then
+      cat "$dir/run" >>"$dir/runs"
+      continue
     fi
+    # Each fast clock runs on while it waits for the other, so a far end
+    # kept from running for a few hundred microseconds of host time can
+    # use up the other's tries. Such a run is counted, not timed.
+    failed=$((failed + 1))
+    echo "a run at $rate failed; the receiver's and the sender's status:" >&2
+    sed -n 2,4p "$dir/receiver.screen" >&2
+    sed -n 2,4p "$dir/sender.screen" >&2
+    [ $failed -le "$rounds" ] || { echo "corvane to corvane at $rate failed $failed times" >&2; exit 1; }
   done
+  [ $failed -eq 0 ] || echo "  ($failed failed runs at $rate not counted)"
   summary "corvane_pc to corvane_pc, fast, $rate" "$dir/runs"
 done
 
