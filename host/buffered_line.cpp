@@ -24,6 +24,7 @@ void BufferedLine::attach_fd(int fd, bool connect_pending) {
 }
 
 void BufferedLine::detach_fd() {
+  write_held();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   connect_pending_ = false;
@@ -129,7 +130,7 @@ void BufferedLine::send(uint8_t byte) {
   if (dropping_opening_nuls_ && byte == 0) return;
   dropping_opening_nuls_ = false;
   if (!deaf_ && outbox_.size() < kMaxQueued) encode(byte, outbox_);
-  flush();
+  if (!held_ || outbox_.size() >= kHeldBlock) flush();
 }
 
 int BufferedLine::receive() {

@@ -44,6 +44,16 @@ class BufferedLine : public platform::LineEndpoint {
   // True when bytes from the far end are waiting, read or not.
   bool bytes_waiting() const;
 
+  // In the fast clock a line's bytes leave a few microseconds of host time
+  // apart, and a write() each would be most of what a transfer costs the
+  // host. Held, they are written when the line is next read (the UART asks
+  // at every host turn, ten milliseconds of virtual time apart, and as
+  // soon as its receiver is free), when a block of them has gathered, and
+  // before the line's controls change or it closes. The far end sees the
+  // same bytes in the same order; virtual time has no bearing on when a
+  // process at the far end reads them.
+  void hold_output(bool held) { held_ = held; }
+
  protected:
   // Takes ownership of `fd` (made non-blocking and close-on-exec). With
   // `connect_pending`, a non-blocking connect() is still under way.
@@ -51,6 +61,11 @@ class BufferedLine : public platform::LineEndpoint {
   // Closes the descriptor; what was queued either way is dropped.
   void detach_fd();
   int fd() const { return fd_; }
+  // Writes what is held (hold_output): before a control change that the
+  // far end would otherwise see ahead of bytes sent before it.
+  void write_held() {
+    if (held_) flush();
+  }
 
   // Bytes from the descriptor, to be turned into line bytes with deliver()
   // and, for a protocol, answers with answer().
@@ -76,6 +91,8 @@ class BufferedLine : public platform::LineEndpoint {
   static constexpr size_t kMaxQueued = 1 << 20;
   // The most read from the descriptor at once.
   static constexpr size_t kReadBlock = 4096;
+  // Held output is written once this much has gathered.
+  static constexpr size_t kHeldBlock = 1024;
 
   bool connection_ready();
   void flush();
@@ -87,6 +104,7 @@ class BufferedLine : public platform::LineEndpoint {
   bool is_socket_ = false;
   bool deaf_ = false;  // a write failed: the far end reads no more
   bool dropping_opening_nuls_ = false;
+  bool held_ = false;
   std::string outbox_;
   std::deque<uint8_t> inbox_;
 };

@@ -64,24 +64,29 @@ TtyEndpoint::TtyEndpoint(const std::string& device) : device_(device) {
 void TtyEndpoint::set_speed(uint32_t bits_per_second) {
   termios mode{};
   if (!connected() || tcgetattr(fd(), &mode) != 0) return;
+  write_held();
   cfsetspeed(&mode, speed_t(tty_speed_constant(bits_per_second)));
   tcsetattr(fd(), TCSANOW, &mode);  // TCSADRAIN would wait for the output
 }
 
 void TtyEndpoint::set_dtr(bool raised) {
   if (!connected()) return;
+  write_held();
   int bits = TIOCM_DTR;
   ioctl(fd(), raised ? TIOCMBIS : TIOCMBIC, &bits);  // not every device has DTR
 }
 
 void TtyEndpoint::set_rts(bool raised) {
   if (!connected()) return;
+  write_held();
   int bits = TIOCM_RTS;
   ioctl(fd(), raised ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
 void TtyEndpoint::set_break(bool on) {
-  if (connected()) ioctl(fd(), on ? TIOCSBRK : TIOCCBRK);
+  if (!connected()) return;
+  write_held();
+  ioctl(fd(), on ? TIOCSBRK : TIOCCBRK);
 }
 
 }  // namespace host

@@ -76,7 +76,13 @@ void HeadlessHost::advance() {
           step_started_ = true;
           deadline_ns_ = now + step.duration_ns;
         }
-        if (screen_shows(machine_->screen(), step.text)) break;
+        // The screen is searched again only once it has changed: in the
+        // fast clock the checks come every few microseconds of host time.
+        if (!searched_ || machine_->screen().version() != searched_version_) {
+          searched_ = true;
+          searched_version_ = machine_->screen().version();
+          if (screen_shows(machine_->screen(), step.text)) break;
+        }
         if (now >= deadline_ns_) {
           return finish("key script line " + std::to_string(step.line) + ": \"" + step.text +
                         "\" did not appear on the screen");
@@ -87,6 +93,7 @@ void HeadlessHost::advance() {
     }
     ++step_;
     step_started_ = false;
+    searched_ = false;
   }
 }
 

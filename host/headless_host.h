@@ -53,6 +53,8 @@ class HeadlessHost : public platform::HostHooks {
   size_t key_ = 0;              // next key of a keys step
   bool step_started_ = false;   // a wait or wait-for has its deadline
   int64_t deadline_ns_ = 0;
+  bool searched_ = false;  // the screen, as of searched_version_, lacks a wait-for's text
+  uint64_t searched_version_ = 0;
   bool started_ = false;
   bool finished_ = false;
   std::string failure_;

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "host/buffered_line.h"
 #include "host/endpoint_factory.h"
 #include "host/headless_host.h"
 #include "host/host_error.h"
@@ -85,6 +86,9 @@ void open_lines(const host::HostOptions& options, host::ScreenSize screen, Lines
     settings.rows = screen.rows;
     try {
       lines.com[port] = host::make_endpoint(cable, settings);
+      if (options.clock == platform::ClockMode::fast) {
+        if (auto* line = dynamic_cast<host::BufferedLine*>(lines.com[port].get())) line->hold_output(true);
+      }
       const std::optional<host::NoiseSettings>& noise =
           options.com_noise[port] ? options.com_noise[port] : options.line_noise;
       if (noise && noise->rate > 0) {

@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr uint16_t kFlagsAlwaysSet = 0x0002;  // bit 1 of the 8086 flags
 constexpr uint16_t kReturnedFlags = cpu::kCarryFlag | cpu::kZeroFlag;
 constexpr size_t kPortCount = 0x10000;
 
@@ -82,10 +81,6 @@ void Cpu::set_vector(uint8_t number, cpu::FarPtr target) {
   memory_.write16(0, uint16_t(entry + 2), target.seg);
 }
 
-uint16_t Cpu::flags() const {
-  return uint16_t(kFlagsAlwaysSet | (interrupt_flag_ ? cpu::kInterruptFlag : 0));
-}
-
 // --- running routines --------------------------------------------------------
 
 void Cpu::call_far(cpu::FarPtr target, cpu::Regs& regs) {
@@ -120,14 +115,6 @@ void Cpu::run_hardware_interrupt(uint8_t number) {
   interrupt_flag_ = true;  // only delivered while IF was set; IRET sets it back
   ++interrupts_delivered_;
   work_ = true;
-}
-
-void Cpu::deliver_interrupts() {
-  while (interrupt_flag_) {
-    int number = bus_.acknowledge_interrupt();
-    if (number < 0) return;
-    run_hardware_interrupt(uint8_t(number));
-  }
 }
 
 // --- ports --------------------------------------------------------------------
@@ -185,26 +172,7 @@ void Cpu::write_memory8(uint16_t seg, uint16_t off, uint8_t value) {
   mapped->device.write(offset, value);
 }
 
-// --- the call bracket and idle detection ---------------------------------------
-
-void Cpu::begin_call() {
-  if (call_hook_) call_hook_();
-  if (bus_.pass_time()) work_ = true;
-  deliver_interrupts();
-}
-
-void Cpu::end_call() {
-  deliver_interrupts();
-  if (work_) {
-    work_ = false;
-    idle_calls_ = 0;
-    return;
-  }
-  if (++idle_calls_ >= kIdleCalls) {
-    idle_calls_ = 0;
-    bus_.idle();
-  }
-}
+// --- waiting in firmware -------------------------------------------------------
 
 void Cpu::wait_turn() {
   bool enabled = interrupt_flag_;

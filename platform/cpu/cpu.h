@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/cpu/cpu_api.h"
+#include "platform/cpu/cpu_bus.h"
 
 namespace platform {
 
@@ -39,6 +40,7 @@ class Cpu {
   static constexpr uint16_t kFirmwareFirstOffset = 0xE000;
   static constexpr uint16_t kRoutineSpacing = 0x10;
   static constexpr int kIdleCalls = 64;
+  static constexpr uint16_t kFlagsAlwaysSet = 0x0002;  // bit 1 of the 8086 flags
 
   Cpu(FarMemory& memory, CpuBus& bus);
   Cpu(const Cpu&) = delete;
@@ -74,7 +76,9 @@ class Cpu {
   // The flags register as far as the model keeps it.
   bool interrupt_flag() const { return interrupt_flag_; }
   void set_interrupt_flag(bool enabled) { interrupt_flag_ = enabled; }
-  uint16_t flags() const;
+  uint16_t flags() const {
+    return uint16_t(kFlagsAlwaysSet | (interrupt_flag_ ? cpu::kInterruptFlag : 0));
+  }
 
   // Runs the routine at `target`; IF is whatever it is now. A target with
   // no routine is a MachineFault.
@@ -85,8 +89,20 @@ class Cpu {
   // those at the INT but for carry and zero, which the routine returns.
   void software_interrupt(uint8_t number, cpu::Regs& regs);
   // While IF is set, runs the handler of every request the interrupt
-  // controller hands over.
-  void deliver_interrupts();
+  // controller hands over. Asked at every platform call, so the usual
+  // answer (nothing requested) comes from the request line without a call.
+  void deliver_interrupts() {
+    while (interrupt_flag_ && (request_line_ == nullptr || *request_line_)) {
+      const int number = bus_.acknowledge_interrupt();
+      if (number < 0) return;
+      run_hardware_interrupt(uint8_t(number));
+    }
+  }
+  // The interrupt controller's output, wired to the CPU's INTR pin: while
+  // it is low the controller has nothing to hand over, and is not asked.
+  // Without one the controller is asked at every chance. Part of the
+  // machine's wiring, kept across reset().
+  void connect_request_line(const bool* line) { request_line_ = line; }
 
   // Port access with the idle bookkeeping: a write counts as a change when
   // the value differs from the last one written to that port, a read when
@@ -112,8 +128,23 @@ class Cpu {
   void write_memory8(uint16_t seg, uint16_t off, uint8_t value);
 
   // The bracket around each platform call.
-  void begin_call();
-  void end_call();
+  void begin_call() {
+    if (call_hook_) call_hook_();
+    if (bus_.pass_time()) work_ = true;
+    deliver_interrupts();
+  }
+  void end_call() {
+    deliver_interrupts();
+    if (work_) {
+      work_ = false;
+      idle_calls_ = 0;
+      return;
+    }
+    if (++idle_calls_ >= kIdleCalls) {
+      idle_calls_ = 0;
+      bus_.idle();
+    }
+  }
   // The current call did something (firmware output, a DOS call, a memory
   // write that changed a byte).
   void mark_work() { work_ = true; }
@@ -145,6 +176,7 @@ class Cpu {
   FarMemory& memory_;
   CpuBus& bus_;
   bool interrupt_flag_ = false;
+  const bool* request_line_ = nullptr;
   std::unordered_map<uint32_t, Routine> code_;
   std::map<cpu::InterruptRoutine, cpu::FarPtr> program_routines_;
   uint16_t next_program_offset_ = kRoutineSpacing;

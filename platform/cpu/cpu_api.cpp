@@ -11,9 +11,14 @@
 namespace cpu {
 namespace {
 
-platform::Cpu& running_cpu() {
+[[noreturn, gnu::cold, gnu::noinline]] void no_machine_running() {
+  throw platform::MachineFault("platform call with no machine running");
+}
+
+// Inline at every call: the fault is out of the way.
+inline platform::Cpu& running_cpu() {
   platform::Cpu* cpu = platform::Cpu::current();
-  if (cpu == nullptr) throw platform::MachineFault("platform call with no machine running");
+  if (cpu == nullptr) no_machine_running();
   return *cpu;
 }
 

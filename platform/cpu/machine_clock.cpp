@@ -16,12 +16,9 @@ int64_t MachineClock::host_ns_since_power_on() const {
       .count();
 }
 
-int MachineClock::pass_call(const std::function<void()>& between_events) {
-  if (advancing_) return 0;
-  const int64_t now_ns = scheduler_.now_ns();
-  const int64_t target_ns = mode_ == ClockMode::fast
-                                ? now_ns + kFastCallCost_ns
-                                : std::min(host_ns_since_power_on(), now_ns + kMostPerRealCall_ns);
+int MachineClock::pass_real_call(const std::function<void()>& between_events) {
+  const int64_t target_ns =
+      std::min(host_ns_since_power_on(), scheduler_.now_ns() + kMostPerRealCall_ns);
   return advance_event_by_event(target_ns, between_events);
 }
 

@@ -49,7 +49,19 @@ class MachineClock {
   // busy, still sees each device event in turn rather than a burst of them
   // (a UART would overrun). Calls made from inside `between_events` (an
   // interrupt handler's) take no time. Returns the number of events fired.
-  int pass_call(const std::function<void()>& between_events);
+  int pass_call(const std::function<void()>& between_events) {
+    if (advancing_) return 0;
+    if (mode_ == ClockMode::fast) {
+      // Most calls fire nothing: the clock just moves on.
+      const int64_t target_ns = scheduler_.now_ns() + kFastCallCost_ns;
+      if (scheduler_.next_deadline() > target_ns) {
+        scheduler_.advance_to(target_ns);
+        return 0;
+      }
+      return advance_event_by_event(target_ns, between_events);
+    }
+    return pass_real_call(between_events);
+  }
   // Fast clock: straight to the next event. Returns the number fired.
   int jump_to_next_event();
   // Real clock, after the machine slept for its next event: straight to the
@@ -68,6 +80,7 @@ class MachineClock {
 
  private:
   int advance_event_by_event(int64_t target_ns, const std::function<void()>& between_events);
+  int pass_real_call(const std::function<void()>& between_events);
 
   Scheduler& scheduler_;
   ClockMode mode_ = ClockMode::real;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-int Scheduler::advance_to(int64_t t_ns) {
+int Scheduler::fire_until(int64_t t_ns) {
   int fired = 0;
   while (!queue_.empty() && queue_.back().deadline_ns <= t_ns) {
     const Entry entry = queue_.back();
@@ -17,10 +17,6 @@ int Scheduler::advance_to(int64_t t_ns) {
   }
   if (t_ns > now_ns_) now_ns_ = t_ns;
   return fired;
-}
-
-int64_t Scheduler::next_deadline() const {
-  return queue_.empty() ? INT64_MAX : queue_.back().deadline_ns;
 }
 
 int64_t Scheduler::next_deadline_seen_outside() const {

@@ -3,6 +3,7 @@
 // machine advances the scheduler and due timers fire in deadline order.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,10 +20,18 @@ class Scheduler {
   // sets the clock to `t_ns`. While a timer's action runs, now_ns() is that
   // timer's deadline, so chains of device events keep exact spacing.
   // Returns the number of timers fired.
-  int advance_to(int64_t t_ns);
+  int advance_to(int64_t t_ns) {
+    if (next_deadline() > t_ns) {  // the usual case: nothing due yet
+      if (t_ns > now_ns_) now_ns_ = t_ns;
+      return 0;
+    }
+    return fire_until(t_ns);
+  }
 
   // The earliest armed deadline, or INT64_MAX when nothing is armed.
-  int64_t next_deadline() const;
+  int64_t next_deadline() const {
+    return queue_.empty() ? INT64_MAX : queue_.back().deadline_ns;
+  }
   // The same among the timers seen outside the machine.
   int64_t next_deadline_seen_outside() const;
 
@@ -45,6 +54,7 @@ class Scheduler {
   // entries within storage that is kept, never allocated anew.
   std::vector<Entry> queue_;
 
+  int fire_until(int64_t t_ns);
   static bool later(const Entry& a, const Entry& b);  // the queue's order
   void insert(const Entry& entry);
   void erase(const Entry& entry);

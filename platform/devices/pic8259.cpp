@@ -29,6 +29,7 @@ void Pic8259::reset() {
   single_ = true;
   expect_icw4_ = false;
   init_step_ = InitStep::none;
+  update_output();
 }
 
 uint8_t Pic8259::read(int offset) {
@@ -42,6 +43,7 @@ void Pic8259::write(int offset, uint8_t value) {
   } else {
     write_command(value);
   }
+  update_output();
 }
 
 void Pic8259::write_command(uint8_t value) {
@@ -101,6 +103,7 @@ void Pic8259::write_data(uint8_t value) {
 void Pic8259::raise(int line) {
   if (!(lines_ & bit(line))) irr_ = uint8_t(irr_ | bit(line));
   lines_ = uint8_t(lines_ | bit(line));
+  update_output();
 }
 
 void Pic8259::lower(int line) { lines_ = uint8_t(lines_ & ~bit(line)); }
@@ -121,6 +124,7 @@ int Pic8259::acknowledge() {
   if (line < 0) return -1;
   irr_ = uint8_t(irr_ & ~bit(line));
   if (!auto_eoi_) isr_ = uint8_t(isr_ | bit(line));
+  update_output();
   return vector_base_ + line;
 }
 

@@ -48,6 +48,10 @@ class Pic8259 {
   int acknowledge();
   // The line acknowledge() would hand over, -1 when none.
   int deliverable_line() const;
+  // The chip's INT output: high while deliverable_line() has a line. Kept
+  // up to date by every change of the chip, so that the CPU, which looks
+  // at it at every platform call, reads one flag (Cpu::connect_request_line).
+  const bool& request_output() const { return requesting_; }
 
   uint8_t irr() const { return irr_; }
   uint8_t isr() const { return isr_; }
@@ -60,6 +64,7 @@ class Pic8259 {
   void write_command(uint8_t value);
   void write_data(uint8_t value);
   void end_of_interrupt(uint8_t value);
+  void update_output() { requesting_ = deliverable_line() >= 0; }
 
   uint8_t power_on_mask_;
   uint8_t power_on_vector_base_;
@@ -74,6 +79,7 @@ class Pic8259 {
   bool single_ = true;     // ICW1: no cascade, so no ICW3
   bool expect_icw4_ = false;
   InitStep init_step_ = InitStep::none;
+  bool requesting_ = false;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/consoles/escape_console.h"
+#include "platform/cpu/cpu.h"
 #include "platform/devices/pic8259.h"
 #include "platform/devices/pit8253.h"
 #include "platform/devices/sio7201.h"
@@ -75,6 +76,7 @@ EscMachine::EscMachine(MachineConfig config)
     : Machine(std::move(config)), parts_(std::make_unique<Parts>(scheduler())) {
   Parts& p = *parts_;
   map_memory(kPicAddress, kPicCount, p.pic);
+  cpu().connect_request_line(&p.pic.request_output());
   map_memory(kPitAddress, kPitCount, p.pit);
   map_memory(kSioAddress, kSioCount, p.sio);
   p.pit.output[2] = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };

@@ -1,6 +1,7 @@
 #include "platform/machines/pc_board.h"
 
 #include "platform/bios/bios_data_area.h"
+#include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/machines/machine.h"
 
@@ -24,6 +25,7 @@ PcBoard::PcBoard(Machine& machine)
     : pit{machine.scheduler()}, com1{machine.scheduler()}, com2{machine.scheduler()},
       bios_timer{machine.memory(), pic, machine.cpu()}, machine_(machine) {
   machine.map_ports(kPicPort, kPicPortCount, pic);
+  machine.cpu().connect_request_line(&pic.request_output());
   machine.map_ports(kPitPort, kPitPortCount, pit);
   pit.output[0] = [this](bool high) { pic.set_line(kTimerLine, high); };
   for (int i = 0; i < 2; ++i) {

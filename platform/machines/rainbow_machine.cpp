@@ -71,6 +71,7 @@ struct RainbowMachine::Parts {
 
 RainbowMachine::RainbowMachine(MachineConfig config)
     : Machine(std::move(config)), parts_(std::make_unique<Parts>(scheduler())) {
+  cpu().connect_request_line(&parts_->pic.request_output());
   add_port_range(
       kDtrLatchPort, 1, [](uint16_t) { return uint8_t(0xFF); },
       [this](uint16_t, uint8_t value) { parts_->aux.set_dtr(!(value & kDtrDropped)); });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace platform {
 namespace {
 
@@ -161,6 +163,34 @@ TEST(Pic8259, ConfiguredVectorBaseAndAutomaticEndOfInterrupt) {
   pic.write(kData, 0xF8);
   pic.write(kData, 0x01);  // ICW4: normal end of interrupt
   EXPECT_FALSE(pic.auto_eoi());
+}
+
+// The INT output the CPU looks at instead of asking: after every kind of
+// change (requests, masks, EOIs, initialisation, acknowledges, reset) it
+// says exactly whether an acknowledge would hand over a request.
+TEST(Pic8259, RequestOutputFollowsEveryChange) {
+  for (bool auto_eoi : {false, true}) {
+    Pic8259 pic(0x00, 0x08, auto_eoi);
+    std::mt19937 random(7);
+    int high = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const int line = int(random() % 8);
+      const uint8_t value = uint8_t(random());
+      switch (random() % 9) {
+        case 0: case 1: pic.raise(line); break;
+        case 2: case 3: pic.lower(line); break;
+        case 4: pic.write(kData, uint8_t(value & random())); break;  // masks, or an ICW
+        case 5: pic.write(kCommand, value & 0x10 ? value : uint8_t(value & 0x6F)); break;
+        case 6: pic.write(kCommand, kEoi); break;
+        case 7: pic.acknowledge(); break;
+        case 8: if (random() % 100 == 0) pic.reset(); break;
+      }
+      ASSERT_EQ(pic.request_output(), pic.deliverable_line() >= 0) << "step " << step;
+      high += pic.request_output();
+    }
+    EXPECT_GT(high, 1000) << "the output was seen high";
+    EXPECT_LT(high, 19000) << "and low";
+  }
 }
 
 }  // namespace
