@@ -38,11 +38,14 @@ std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
     return std::make_unique<ExecEndpoint>(
         ExecSettings{rest, settings.stderr_path, login_line, terminal, settings.lc_all});
   }
+  // A telnet: line and the modem's TELNET dials are the same client.
+  const TelnetTerminal telnet_terminal{telnet_terminal_types(terminal), settings.columns,
+                                       settings.rows};
   if (take_prefix(cable, "tcp:", rest) || take_prefix(cable, "telnet:", rest)) {
     SocketSettings socket;
     split_host_port(rest, socket.host, socket.port);
     socket.telnet = cable.rfind("telnet:", 0) == 0;
-    socket.terminal = TelnetTerminal{telnet_terminal_types(terminal), settings.columns, settings.rows};
+    socket.terminal = telnet_terminal;
     return std::make_unique<SocketEndpoint>(socket);
   }
   if (take_prefix(cable, "tty:", rest)) {
@@ -53,7 +56,7 @@ std::unique_ptr<platform::LineEndpoint> make_endpoint(const std::string& cable,
   if (!settings.listen.empty() && !modem_line) throw HostError("--listen is for a modem line");
   if (modem_line) {
     if (settings.clock == nullptr) throw HostError("a modem needs the machine's clock");
-    ModemConfig modem{cable.size() > 6 ? cable.substr(6) : "", settings.listen};
+    ModemConfig modem{cable.size() > 6 ? cable.substr(6) : "", settings.listen, telnet_terminal};
     return std::make_unique<ModemEndpoint>(modem, *settings.clock);
   }
   if (cable == "loop") return std::make_unique<LoopEndpoint>();

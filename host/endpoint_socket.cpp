@@ -67,12 +67,12 @@ SocketEndpoint::SocketEndpoint(SocketSettings settings)
 }
 
 SocketEndpoint::SocketEndpoint(int connected_fd, SocketSettings settings)
-    : settings_(std::move(settings)) {
+    : settings_(std::move(settings)), codec_(settings_.terminal) {
   attach_fd(connected_fd);
 }
 
 SocketEndpoint::SocketEndpoint(Unconnected, SocketSettings settings)
-    : settings_(std::move(settings)) {}
+    : settings_(std::move(settings)), codec_(settings_.terminal) {}
 
 std::unique_ptr<SocketEndpoint> SocketEndpoint::start(SocketSettings settings, std::string* error) {
   std::unique_ptr<SocketEndpoint> line(new SocketEndpoint(Unconnected{}, std::move(settings)));

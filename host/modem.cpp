@@ -30,12 +30,15 @@ bool starts_with_nocase(const std::string& text, const std::string& prefix) {
 }
 
 // "tcp:HOST:PORT" is a raw call, "telnet:HOST:PORT" or "HOST:PORT" a
-// TELNET one. HostError when the address is malformed.
-SocketSettings call_settings(std::string address) {
+// TELNET one, whose client tells the server of `terminal`. HostError when
+// the address is malformed.
+SocketSettings call_settings(std::string address, const TelnetTerminal& terminal = {}) {
   SocketSettings call;
   call.telnet = true;
+  call.terminal = terminal;
   if (starts_with_nocase(address, "tcp:")) {
     call.telnet = false;
+    call.terminal = {};
     address.erase(0, 4);
   } else if (starts_with_nocase(address, "telnet:")) {
     address.erase(0, 7);
@@ -250,7 +253,7 @@ void ModemEndpoint::dial(const std::string& target) {
   }
   SocketSettings settings;
   try {
-    settings = call_settings(address);
+    settings = call_settings(address, config_.terminal);
   } catch (const HostError&) {
     return say(ModemResult::error);
   }

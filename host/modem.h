@@ -1,17 +1,19 @@
 // A Hayes-style modem at the end of the line (modem, modem:PHONEBOOK). In
 // command mode the program's bytes are AT commands and the modem answers
 // with result codes; a dial (ATDT HOST:PORT, or a number from the
-// phonebook) makes a TCP call that speaks TELNET, or raw TCP when the
-// address is written tcp:HOST:PORT; it is CONNECTed once the connection
-// has held for S9, and BUSY when the far end hangs up before that without
-// a word. Online, bytes pass both ways until the escape (guard time, three
-// escape characters, guard time) returns to command mode with the call
-// held (ATO goes back, ATH hangs up), the far end hangs up (NO CARRIER) or
-// the program drops DTR (AT&D says what that does). With a listening port,
-// an incoming TCP connection rings; ATA or S0 rings answer it, and a
-// caller who hangs up first stops the ringing. A modem in a call or off
-// hook (ATH1) hangs up on a second caller at once, who sees BUSY. Times
-// are on the machine's virtual clock.
+// phonebook) makes a TCP call that speaks TELNET as a telnet: line does
+// (the same client: the server echoes and is told the terminal type and
+// the screen's size), or raw TCP when the address is written
+// tcp:HOST:PORT; it is CONNECTed once the connection has held for S9, and
+// BUSY when the far end hangs up before that without a word. Online, bytes
+// pass both ways until the escape (guard time, three escape characters,
+// guard time) returns to command mode with the call held (ATO goes back,
+// ATH hangs up), the far end hangs up (NO CARRIER) or the program drops
+// DTR (AT&D says what that does). With a listening port, an incoming TCP
+// connection rings; ATA or S0 rings answer it, and a caller who hangs up
+// first stops the ringing; the modem's side of such a call refuses every
+// TELNET option. A modem in a call or off hook (ATH1) hangs up on a second
+// caller at once, who sees BUSY. Times are on the machine's virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "host/endpoint_socket.h"
 #include "host/line_clock.h"
 #include "host/modem_commands.h"
+#include "host/telnet_codec.h"
 #include "platform/devices/line_endpoint.h"
 
 namespace host {
@@ -30,6 +33,9 @@ namespace host {
 struct ModemConfig {
   std::string phonebook_path;  // empty: dial addresses only
   std::string listen;          // "PORT" or "tcp:PORT"; empty: no incoming calls
+  // What a dialed TELNET call tells the server, as a telnet: line tells
+  // it; without a terminal type the call is a plain cable.
+  TelnetTerminal terminal = {};
 };
 
 // The phonebook's lines: "NUMBER ADDRESS", # starts a comment; a number is

@@ -25,8 +25,8 @@ constexpr uint8_t TYPE_IS = 0, TYPE_SEND = 1;
 struct TelnetTerminal {
   // Answers to successive requests for the terminal type, most specific
   // first; the last is repeated once the list is used up. Without any, the
-  // codec is no terminal's client but a plain cable (a modem's call):
-  // every option is refused and nothing is asked for.
+  // codec is no terminal's client but a plain cable (the modem's side of a
+  // call it answers): every option is refused and nothing is asked for.
   std::vector<std::string> types;
   uint16_t columns = 80;
   uint16_t rows = 25;

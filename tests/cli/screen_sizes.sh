@@ -73,9 +73,9 @@ KEYS
   "$exe" --headless --clock=fast --keys=telnet.keys --dump=telnet.txt \
       --com1="telnet:127.0.0.1:$port" >telnet.log 2>&1 || code=$?
   stop_peer
-  told=$(grep '^window size' "$work/board.log" || true)
-  if [ "$code" -ne 0 ] || [ "$told" != "window size $columns $rows" ]; then
-    fail "$build on telnet: (exit $code) wanted 'window size $columns $rows', got '$told': $(cat telnet.log)"
+  told=$(grep '^window ' "$work/board.log" || true)
+  if [ "$code" -ne 0 ] || [ "$told" != "window $columns $rows" ]; then
+    fail "$build on telnet: (exit $code) wanted 'window $columns $rows', got '$told': $(cat telnet.log)"
   else
     echo "ok: $build tells a telnet server $columns x $rows"
   fi

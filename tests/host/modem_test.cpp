@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/endpoint_factory.h"
 #include "host/host_error.h"
 #include "host/telnet_codec.h"
 #include "line_reader.h"
@@ -26,8 +27,21 @@ using host_test::TempDir;
 using host_test::eventually;
 using host_test::read_until;
 using State = ModemEndpoint::State;
+using namespace std::string_literals;
+using namespace telnet;
 
 constexpr int64_t kMs = 1'000'000;
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string out;
+  for (int b : list) out += char(b);
+  return out;
+}
+
+// What the modem's TELNET dials tell the server, as the program's lines do.
+const TelnetTerminal kTerminal{{"CORVANE", "VT102"}, 80, 25};
+// What a terminal's TELNET client says first.
+const std::string kAskForBinary = bytes({IAC, WILL, BINARY, IAC, DO, BINARY});
 
 // A modem on a clock the test moves by hand.
 struct Bench {
@@ -35,7 +49,7 @@ struct Bench {
   LineClock clock;
   ModemEndpoint modem;
 
-  explicit Bench(ModemConfig config = {})
+  explicit Bench(ModemConfig config = {"", "", kTerminal})
       : modem((clock.follow([this] { return now_ns; }), std::move(config)), clock) {
     modem.set_speed(9600);
     modem.set_dtr(true);
@@ -167,14 +181,16 @@ TEST(Modem, DialsATelnetServerAndEscapesWithGuardTimes) {
   EXPECT_TRUE(bench.hears(words("CONNECT 9600")));
   EXPECT_EQ(bench.modem.state(), State::online);
 
-  // TELNET: a 0xFF and a CR go escaped; options asked for are refused.
+  // TELNET: binary asked for; until it is agreed, a 0xFF and a CR go
+  // escaped; an option the client does not know is refused.
+  EXPECT_EQ(server.hear(kAskForBinary.size()), kAskForBinary);
   bench.type("hi\xff\r");
   EXPECT_EQ(server.hear(6), std::string("hi\xff\xff\r\0", 6));
-  server.say(std::string("\xff\xfd\x18" "back", 7));
+  server.say(std::string("\xff\xfd\x20" "back", 7));
   std::string got;
   EXPECT_TRUE(bench.hears("back", &got));
   EXPECT_EQ(got, "back");
-  EXPECT_EQ(server.hear(3), "\xff\xfc\x18");
+  EXPECT_EQ(server.hear(3), "\xff\xfc\x20");
 
   // +++ without the silence before it is data.
   bench.wait_ms(100);
@@ -207,6 +223,80 @@ TEST(Modem, DialsATelnetServerAndEscapesWithGuardTimes) {
   EXPECT_EQ(bench.command("ATH\r"), words("OK"));
   EXPECT_TRUE(server.hears_close());
   EXPECT_EQ(bench.modem.state(), State::command);
+}
+
+// A modem's TELNET call, dialed by address or from the phonebook, is the
+// telnet: line's client: a login server that offers to echo and to
+// suppress go-ahead and asks for the terminal type and window size gets
+// the same answers from each, with the terminal type and the screen's size
+// told; what is typed goes to the server and its echo comes back.
+TEST(Modem, ADialedTelnetCallIsTheTelnetLinesClient) {
+  LoopbackServer server;
+  TempDir dir;
+  const std::string book = dir.file("phones");
+  std::ofstream(book) << "555-1234 " << server.where() << "\n";
+  struct Case {
+    std::string line;
+    std::string dial;  // what the program types to the modem; empty: no modem
+  };
+  const Case cases[] = {
+      {"telnet:" + server.where(), ""},
+      {"modem", "ATDT" + server.where() + "\r"},
+      {"modem:" + book, "ATDT 555-1234\r"},
+  };
+  const std::string server_asks =
+      bytes({IAC, WILL, ECHO, IAC, WILL, SUPPRESS_GO_AHEAD, IAC, DO, TERMINAL_TYPE, IAC, DO,
+             WINDOW_SIZE, IAC, SB, TERMINAL_TYPE, TYPE_SEND, IAC, SE}) +
+      "login: ";
+  const std::string client_answers =
+      bytes({IAC, DO, ECHO, IAC, DO, SUPPRESS_GO_AHEAD, IAC, WILL, TERMINAL_TYPE}) +
+      bytes({IAC, WILL, WINDOW_SIZE, IAC, SB, WINDOW_SIZE, 0, 79, 0, 24, IAC, SE}) +
+      bytes({IAC, SB, TERMINAL_TYPE, TYPE_IS}) + "CORVANE" + bytes({IAC, SE});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    int64_t now_ns = 0;
+    LineClock clock;
+    clock.follow([&] { return now_ns; });
+    EndpointSettings settings;
+    settings.clock = &clock;
+    settings.term = "corvane";
+    settings.columns = 79;
+    settings.rows = 24;
+    const auto line = make_endpoint(c.line, settings);
+    // What the line delivers until `wanted` has come, the machine's clock
+    // moving on 20 ms a try (so that a dial's carrier wait passes).
+    const auto until = [&](const std::string& wanted) {
+      std::string got;
+      const auto deadline = std::chrono::steady_clock::now() + host_test::kPatience;
+      while (got.find(wanted) == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline) {
+        const int byte = line->receive();
+        if (byte >= 0) {
+          got += char(byte);
+          continue;
+        }
+        poll(nullptr, 0, 5);
+        now_ns += 20 * kMs;
+      }
+      return got;
+    };
+    for (char b : c.dial) line->send(uint8_t(b));
+    ASSERT_TRUE(server.accept_one());
+    if (!c.dial.empty()) {
+      EXPECT_EQ(until("CONNECT 1200\r\n"), c.dial + words("CONNECT 1200"));
+    }
+
+    EXPECT_EQ(server.hear(kAskForBinary.size()), kAskForBinary);
+    server.say(server_asks);
+    EXPECT_EQ(until("login: "), "login: ");
+    EXPECT_EQ(server.hear(client_answers.size()), client_answers);
+
+    for (char b : std::string("guest\r")) line->send(uint8_t(b));
+    EXPECT_EQ(server.hear(7), "guest\r\0"s);
+    server.say("guest\r\n");
+    EXPECT_EQ(until("\n"), "guest\r\n");
+  }
 }
 
 TEST(Modem, RawCallsAndPhonebookNumbers) {
@@ -263,6 +353,7 @@ TEST(Modem, DtrDropDoesWhatAmpersandDSays) {
   bench.type(dial);
   ASSERT_TRUE(server.accept_one());
   ASSERT_TRUE(bench.hears(words("CONNECT 9600")));
+  EXPECT_EQ(server.hear(kAskForBinary.size()), kAskForBinary);
   bench.modem.set_dtr(false);  // &D2: hang up
   EXPECT_EQ(bench.heard(), words("NO CARRIER"));
   EXPECT_TRUE(server.hears_close());

@@ -7,13 +7,14 @@ it prints on its first line of output, for one connection:
   telnet_peer.py inetd PROGRAM... runs PROGRAM with the connection as its
                                   standard input and output, as inetd would
   telnet_peer.py board LOG        a small bulletin board: offers to echo and
-                                  asks for the terminal type and window
-                                  size, greets, answers each line typed with
+                                  to suppress go-ahead, asks for the
+                                  terminal type and window size, greets,
+                                  echoes what is typed once the caller
+                                  agrees, answers each line typed with
                                   "you typed: LINE", and hangs up on "bye";
-                                  LOG gets the options answered, each window
-                                  size told ("window size COLUMNS ROWS"),
-                                  the lines and "hung up" when the caller
-                                  goes
+                                  LOG gets the options answered, the
+                                  terminal type and window size told, the
+                                  lines and "hung up" when the caller goes
 """
 import os
 import socket
@@ -21,6 +22,7 @@ import sys
 
 IAC, NOP, SB, SE, TERMINAL_TYPE = 255, 241, 250, 240, 24
 WILL, WONT, DO, DONT, ECHO, WINDOW_SIZE = 251, 252, 253, 254, 1, 31
+SUPPRESS_GO_AHEAD, TYPE_IS, TYPE_SEND = 3, 0, 1
 VERBS = {WILL: "WILL", WONT: "WONT", DO: "DO", DONT: "DONT"}
 
 
@@ -46,10 +48,10 @@ def flood(connection, opening, filler):
         pass
 
 
-def telnet_bytes(connection, log):
-    """The caller's data bytes, its option answers and window sizes logged
-    on the way."""
-    state, sub = "data", b""
+def telnet_bytes(connection, on_option, on_subnegotiation):
+    """The caller's data bytes; its option answers and subnegotiations go
+    to on_option(verb, option) and on_subnegotiation(data) on the way."""
+    state, sb = "data", b""
     while True:
         block = connection.recv(4096)
         if not block:
@@ -67,54 +69,79 @@ def telnet_bytes(connection, log):
                 elif byte in VERBS:
                     state = byte
                 elif byte == SB:
-                    state, sub = "sb", b""
+                    state, sb = "sb", b""
                 else:
                     state = "data"
             elif state == "sb":
                 if byte == IAC:
                     state = "sb-iac"
                 else:
-                    sub += bytes([byte])
+                    sb += bytes([byte])
             elif state == "sb-iac":
-                if byte == IAC:  # a doubled IAC is a data byte of the subnegotiation
-                    sub += bytes([IAC])
-                    state = "sb"
-                else:
+                if byte == SE:
                     state = "data"
-                    if byte == SE and len(sub) == 5 and sub[0] == WINDOW_SIZE:
-                        size = (sub[1] << 8 | sub[2], sub[3] << 8 | sub[4])
-                        log.write("window size %d %d\n" % size)
-                        log.flush()
+                    on_subnegotiation(sb)
+                else:
+                    state = "sb"
+                    sb += bytes([byte])
             else:
-                log.write("option %s %d\n" % (VERBS[state], byte))
-                log.flush()
+                on_option(state, byte)
                 state = "data"
 
 
 def board(connection, log_path):
     log = open(log_path, "w")
-    connection.sendall(bytes([IAC, WILL, ECHO, IAC, DO, TERMINAL_TYPE, IAC, DO, WINDOW_SIZE]))
+
+    def note(text):
+        log.write(text + "\n")
+        log.flush()
+
+    echoing = False
+
+    def on_option(verb, option):
+        nonlocal echoing
+        note("option %s %d" % (VERBS[verb], option))
+        if verb == DO and option == ECHO:
+            echoing = True
+        elif verb == DONT and option == ECHO:
+            echoing = False
+        elif verb == WILL and option == TERMINAL_TYPE:
+            connection.sendall(bytes([IAC, SB, TERMINAL_TYPE, TYPE_SEND, IAC, SE]))
+        elif verb == WILL and option not in (TERMINAL_TYPE, WINDOW_SIZE):
+            connection.sendall(bytes([IAC, DONT, option]))
+        elif verb == DO and option not in (ECHO, SUPPRESS_GO_AHEAD):
+            connection.sendall(bytes([IAC, WONT, option]))
+
+    def on_subnegotiation(data):
+        if data[:2] == bytes([TERMINAL_TYPE, TYPE_IS]):
+            note("terminal %s" % data[2:].decode("latin-1"))
+        elif data[:1] == bytes([WINDOW_SIZE]) and len(data) == 5:
+            note("window %d %d" % (data[1] * 256 + data[2], data[3] * 256 + data[4]))
+
+    connection.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SUPPRESS_GO_AHEAD,
+                              IAC, DO, TERMINAL_TYPE, IAC, DO, WINDOW_SIZE]))
     connection.sendall(b"Welcome to the test board\r\n")
     line, after_cr = b"", False
-    for byte in telnet_bytes(connection, log):
+    for byte in telnet_bytes(connection, on_option, on_subnegotiation):
         if after_cr and byte in (0, 10):  # CR NUL or CR LF: the CR was the end
             after_cr = False
             continue
         after_cr = byte == 13
+        if echoing:
+            connection.sendall({13: b"\r\n", IAC: bytes([IAC, IAC])}.get(byte, bytes([byte])))
         if byte != 13:
             line += bytes([byte])
             continue
         text = line.decode("latin-1")
         line = b""
-        log.write("line %s\n" % text)
-        log.flush()
+        note("line %s" % text)
         if text == "bye":
             connection.sendall(b"goodbye\r\n")
             connection.close()
-            log.write("hung up on the caller\n")
+            note("hung up on the caller")
             return
         connection.sendall(("you typed: %s\r\n" % text).encode("latin-1"))
-    log.write("hung up\n")
+    note("hung up")
 
 
 def main():

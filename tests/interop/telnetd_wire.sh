@@ -9,10 +9,10 @@
 #    each 0xFF crossing as IAC IAC; the program's CRs cross bare (binary),
 #    the server's as CR NUL (it turns its own binary off again while the
 #    shell's terminal is not raw);
-#  - the modem's call (a plain cable: every option refused, so neither side
-#    is in binary mode) carries a file full of CR, CR LF, CR NUL and 0xFF
-#    both ways, exactly, each bare CR crossing as CR NUL and each 0xFF as
-#    IAC IAC.
+#  - the modem's call, the same client: the same options on the wire; a
+#    file full of CR, CR LF, CR NUL and 0xFF crosses both ways, exactly,
+#    each 0xFF as IAC IAC, the program's bare CRs as they are (binary), the
+#    server's as CR NUL.
 #
 # usage: telnetd_wire.sh CORVANE_PC CORVANE_PATCH
 set -euo pipefail
@@ -136,11 +136,11 @@ python3 "$here/telnet_wire.py" options terminal terminal.to-server terminal.to-c
 python3 "$here/telnet_wire.py" escapes terminal.to-server terminal.to-client RANDOM.BIN binary nvt \
     && echo "ok: terminal: IAC IAC both ways, CR NUL from the server" || fail "terminal: escapes on the wire"
 
-call plain CRFF.BIN dial
-python3 "$here/telnet_wire.py" options plain plain.to-server plain.to-client \
-    && echo "ok: plain: options" || fail "plain: options on the wire"
-python3 "$here/telnet_wire.py" escapes plain.to-server plain.to-client CRFF.BIN nvt nvt \
-    && echo "ok: plain: IAC IAC and CR NUL both ways" || fail "plain: escapes on the wire"
+call modem CRFF.BIN dial
+python3 "$here/telnet_wire.py" options terminal modem.to-server modem.to-client \
+    && echo "ok: modem: options" || fail "modem: options on the wire"
+python3 "$here/telnet_wire.py" escapes modem.to-server modem.to-client CRFF.BIN binary nvt \
+    && echo "ok: modem: IAC IAC both ways, CR NUL from the server" || fail "modem: escapes on the wire"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
 echo "telnet through telnetd on the wire: ok"

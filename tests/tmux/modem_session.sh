@@ -4,8 +4,10 @@
 #  - AT gives OK; ATE0V0 makes the results digits (written over the start of
 #    the line, as they end in a bare CR) and stops the echo;
 #  - a dial to a closed port gives NO CARRIER;
-#  - a TELNET call to a small bulletin board: CONNECT 9600, its options
-#    refused, text both ways; +++ and ATH hang up;
+#  - a TELNET call to a small bulletin board, the telnet: line's client:
+#    CONNECT 9600, the board's echo and go-ahead suppression taken, the
+#    terminal type and the screen's size told; what is typed shows from
+#    the board's echo; +++ and ATH hang up;
 #  - the program's Disconnect (DTR drop) and the board's own hang-up both
 #    end a call with NO CARRIER;
 #  - a call to another corvane that is in a call already gives BUSY;
@@ -101,9 +103,13 @@ wait_for "NO CARRIER"
 
 # ---- A call to the board: text both ways, +++ and ATH ------------------------
 call_board
-at "hello board"
+for agreed in "DO 1" "DO 3" "WILL 24" "WILL 31"; do wait_logged "option $agreed"; done
+wait_logged "terminal CORVANE"
+wait_logged "window 80 25"
+keys "hello board"
+wait_for "hello board"  # the board's echo: the program shows nothing it sends
+keys Enter
 wait_for "you typed: hello board"
-for refused in "DONT 1" "WONT 24" "WONT 31"; do wait_logged "option $refused"; done
 wait_logged "line hello board"
 sleep 1.5  # the escape's guard time: a second without sending
 keys "+++"
