@@ -35,8 +35,13 @@ builds=(
   "corvane_dec     ${exes[5]}  80 24  80 24"
 )
 
-for row in "${builds[@]}"; do
-  read -r build exe columns rows term_columns term_rows <<<"$row"
+# One build's checks, in a directory of its own; its failures are its exit
+# status. The builds run side by side.
+check_build() {
+  local build exe columns rows term_columns term_rows code told expected full_row
+  read -r build exe columns rows term_columns term_rows <<<"$1"
+  work="$work/$build"
+  mkdir -p "$work" && cd "$work"
 
   # exec: the command answers a typed line, so that its answer comes once
   # the program is up and showing what arrives; "end" marks its last byte.
@@ -45,9 +50,10 @@ for row in "${builds[@]}"; do
 wait-for "Type ESCape for Menu" 20
 type go\r
 wait-for "] end" 20
+quit
 KEYS
   code=0
-  "$exe" --headless --clock=fast --keys=exec.keys --dump=exec.txt \
+  "$exe" --headless --keys=exec.keys --dump=exec.txt \
       --com1='exec:read answer; printf "%0${COLUMNS}d\n" 0
               echo "size [$(stty size)] env [$LINES $COLUMNS] end"; exec cat' \
       >exec.log 2>&1 || code=$?
@@ -68,9 +74,10 @@ KEYS
 wait-for "Welcome to the test board" 20
 type hi\r
 wait-for "you typed: hi" 20
+quit
 KEYS
   code=0
-  "$exe" --headless --clock=fast --keys=telnet.keys --dump=telnet.txt \
+  "$exe" --headless --keys=telnet.keys --dump=telnet.txt \
       --com1="telnet:127.0.0.1:$port" >telnet.log 2>&1 || code=$?
   stop_peer
   told=$(grep '^window ' "$work/board.log" || true)
@@ -87,6 +94,17 @@ KEYS
   else
     echo "ok: $build runs in a terminal of $term_columns x $term_rows and no smaller"
   fi
+  return "$failures"
+}
+
+pids=()
+for row in "${builds[@]}"; do
+  check_build "$row" >"$work/${row%% *}.out" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || failures=$((failures + 1))
+  cat "$work/${builds[$i]%% *}.out"
 done
 
 [ "$failures" -eq 0 ] || { echo "screen_sizes: $failures failed" >&2; exit 1; }
