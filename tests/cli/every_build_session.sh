@@ -69,7 +69,7 @@ key_script() {
   cat <<EOF
 wait-for "Type ESCape for Menu"
 
-# The listing: four entries and two directories, the estimates at 300 baud.
+# The listing: two directories and three files, the estimates at 300 baud.
 key Esc
 wait-for "Command:"
 type y
@@ -281,8 +281,8 @@ expect_bytes() {
     fail "$1" "$2 holds '$(cat -A "$2" 2>&1 | head -c 400)', not '$(printf "$3" | cat -A)'"
 }
 
-# Fails run $1 unless the first bytes it sent on its line (after start-up's
-# NUL) are the hex bytes $2, each after the one before it by $3 to $4
+# Fails run $1 unless the first bytes it sent on its line (after the NUL
+# that corvane_pc's start-up sends) are the hex bytes $2, each after the one before it by $3 to $4
 # seconds of the machine's time.
 expect_sent() {
   local sent
@@ -327,6 +327,7 @@ for build in "${builds[@]}"; do
     expect_sent "$name" "75 70 20 6c 69 6e 65 20 6f 6e 65" 0 0.1
   fi
   if finish_run "$name-quiet"; then
+    # Without an echo each byte waits out the wait for one and more.
     expect_sent "$name-quiet" "6f 6e 65 20 74 77 6f 0d 74 68 72 65 65 0d" 0.18 0.35
   fi
   if finish_run "$name-host"; then
