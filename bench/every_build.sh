@@ -114,7 +114,7 @@ transfers() {
   cmp -s "$dir/send/rx/got.bin" "$work/data.bin" || { echo "$b: send to rx failed" >&2; return 1; }
   local wire_bytes
   wire_bytes=$(figure growth_bytes "$figures")
-  figures=$(sed "s/growth_bytes=$wire_bytes/growth_bytes=$((wire_bytes * 128 / 133))/" <<<"$figures")
+  figures=${figures/growth_bytes=$wire_bytes/growth_bytes=$((wire_bytes * 128 / 133))}
   read -r x seconds grown cpu < <(growth_figures "$rate" "$figures")
   echo "$rate $x $seconds $cpu $(figure peak_kib "$figures") $grown" >"$work/$b.send"
 }
@@ -173,10 +173,11 @@ echo "Load average after: $(load)"
 over=$(
   for b in $builds; do
     grep -o '[0-9.]*% of one core' "$work/$b.idle" | cut -d% -f1 |
-        awk -v b="$b" '$1 >= 1 { print b " idle " $1 "%" }'
+        awk -v b="$b" '$1 >= 1 { n++; if ($1 > top) top = $1 }
+          END { if (n) printf "%s idle in %d of 6 runs (up to %.1f%%)\n", b, n, top }'
     for direction in receive send; do
-      awk -v b="$b" -v d="$direction" '$4 >= 5 { print b " " d " CPU " $4 "%" }' "$work/$b.$direction"
-      awk -v b="$b" -v d="$direction" '$5 >= 16384 { print b " " d " peak " $5 " KiB" }' "$work/$b.$direction"
+      awk -v b="$b" -v d="$direction" '$4 >= 5 { printf "%s %s CPU %.1f%%\n", b, d, $4 }
+        $5 >= 16384 { printf "%s %s peak %.1f MiB\n", b, d, $5 / 1024 }' "$work/$b.$direction"
     done
   done
   awk -F'|' '{ gsub(/ /, ""); if ($3 + 0 >= 50) print $2 " start-up " $3; if ($5 + 0 >= 16) print $2 " peak " $5 }' "$work/startup"
