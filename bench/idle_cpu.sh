@@ -2,29 +2,35 @@
 # Idle CPU of one build (corvane_pc unless told) in the real clock: the
 # program sits in terminal mode on a quiet line, and we measure the
 # processor time its process itself uses over a window of wall time (utime
-# + stime from /proc/PID/stat). Five runs: headless (a key script that only
+# + stime from /proc/PID/stat). Six runs: headless (a key script that only
 # waits; and one that opens the command menu, then waits) and
 # interactive (in a detached tmux session of 80x25, ended with the host
-# key), each on COM1 and with /2 (the program on COM2 while COM1's command
-# has said something that nobody reads). The goal is under 1% of one core
-# for each.
+# key; and the same with the command menu open), each in terminal mode on
+# COM1 and with /2 (the program on COM2 while COM1's command has said
+# something that nobody reads). The goal is under 1% of one core for each.
 #
 #   bench/idle_cpu.sh [SECONDS [BUILD]]     default 10 and corvane_pc
 #
-# BUILD_DIR (default build-bench under the project root) is configured and
-# built when the build is missing or stale.
+# BUILD is a target's name (corvane_esc), built in BUILD_DIR (default
+# build-bench under the project root; configured and built when the build
+# is missing or stale), or the path of a program already built
+# (build/corvane_esc), taken as it is.
 set -eu
 
 seconds=${1:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 target=${2:-corvane_pc}
-program=$build/$target
-
-if [ ! -d "$build" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [[ $target == */* ]]; then
+  program=$(realpath "$target")
+  target=$(basename "$program")
+else
+  program=$build/$target
+  if [ ! -d "$build" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j8 --target "$target" >/dev/null
 fi
-cmake --build "$build" -j8 --target "$target" >/dev/null
 
 . "$root/bench/lib.sh"
 make_tmux_work_dir corvane-idle
@@ -71,16 +77,28 @@ headless_pid=$!
 measure "headless /2" "$headless_pid" "$window"
 wait "$headless_pid"
 
-# Interactive: the real terminal code path, in a tmux pane of 80x25 (plus the status line).
-for run in COM1 /2; do
-  if [ "$run" = COM1 ]; then
-    command="exec '$program' --com1=loop"
-  else
+# Interactive: the real terminal code path, in a tmux pane of 80x25 (plus
+# the status line). The menu run opens the command menu once the banner
+# has shown, before the window starts.
+for run in COM1 menu /2; do
+  if [ "$run" = /2 ]; then
     command="exec '$program' --com1='$unread_com1' --com2=loop /2"
+  else
+    command="exec '$program' --com1=loop"
   fi
   tmux new-session -d -s "$session" -x 80 -y 26 "cd '$work' && $command"
   pane_pid=$(tmux list-panes -t "$session" -F '#{pane_pid}')
-  measure "interactive $([ "$run" = /2 ] && echo /2)" "$pane_pid" "$window"
+  label=interactive
+  if [ "$run" = menu ]; then
+    for _ in $(seq 100); do
+      tmux capture-pane -p -t "$session" | grep -q "ESCape for Menu" && break
+      sleep 0.05
+    done
+    tmux send-keys -t "$session" Escape
+    label="interactive menu"
+  fi
+  [ "$run" = /2 ] && label="interactive /2"
+  measure "$label" "$pane_pid" "$window"
   tmux send-keys -t "$session" F12
   sleep 0.5
   tmux kill-session -t "$session" 2>/dev/null || true

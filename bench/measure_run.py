@@ -12,6 +12,8 @@ Prints one line of name=value figures:
              first seen at N bytes (or its last growth without --until-size)
   growth_bytes  how many bytes it grew over growth_s
   growth_cpu_s  the process's processor time over growth_s
+  peak_kib   the process's peak resident memory (VmHWM in /proc/PID/status,
+             the last seen before it ended)
 Sampling is every 5 ms, so each figure is good to about 10 ms.
 """
 import argparse
@@ -30,6 +32,20 @@ def cpu_seconds(pid):
     fields = text[text.rindex(')') + 2:].split()
     # utime and stime are fields 14 and 15; fields[0] here is field 3.
     return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def peak_kib(pid):
+    """The process's peak resident memory in KiB so far (VmHWM), or None
+    once it has gone. (wait4's ru_maxrss would count the pages of this
+    script's forked copy before the exec.)"""
+    try:
+        with open(f'/proc/{pid}/status') as f:
+            for line in f:
+                if line.startswith('VmHWM:'):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
 
 
 def file_size(path):
@@ -52,12 +68,14 @@ def main():
     process = subprocess.Popen(command, cwd=args.cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cpu = 0.0
+    peak = 0
     first = None  # (time, size, cpu) when the file was first seen non-empty
     last = None   # the same at its last growth (or when it reached the size)
     while process.poll() is None:
         now_cpu = cpu_seconds(process.pid)
         if now_cpu is not None:
             cpu = now_cpu
+        peak = max(peak, peak_kib(process.pid) or 0)
         if args.watch:
             size = file_size(args.watch)
             now = time.monotonic()
@@ -68,7 +86,7 @@ def main():
                 last = (now, size, cpu)
         time.sleep(0.005)
     wall = time.monotonic() - start
-    figures = {'exit': process.returncode, 'wall_s': f'{wall:.2f}', 'cpu_s': f'{cpu:.2f}'}
+    figures = {'exit': process.returncode, 'wall_s': f'{wall:.2f}', 'cpu_s': f'{cpu:.2f}', 'peak_kib': peak}
     if first and last:
         figures['growth_s'] = f'{last[0] - first[0]:.2f}'
         figures['growth_bytes'] = last[1] - first[1]
