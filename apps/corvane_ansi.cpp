@@ -3,7 +3,7 @@
 #include "host/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/ansi_console.h"
-#include "platform/machines/ansi_machine.h"
+#include "platform/boards/ansi_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_ansi", "an ANSI-console machine stand-in", corvane_main,

@@ -3,7 +3,7 @@
 #include "host/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/machines/bios_machine.h"
+#include "platform/boards/bios_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_bios", "a BIOS serial machine stand-in", corvane_main,

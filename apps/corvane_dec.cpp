@@ -3,7 +3,7 @@
 #include "host/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/vt100_console.h"
-#include "platform/machines/rainbow_machine.h"
+#include "platform/boards/rainbow_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_dec", "a DEC Rainbow stand-in", corvane_main,

@@ -3,7 +3,7 @@
 #include "host/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/escape_console.h"
-#include "platform/machines/esc_machine.h"
+#include "platform/boards/esc_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_esc", "an escape-console machine stand-in", corvane_main,

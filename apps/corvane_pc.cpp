@@ -3,7 +3,7 @@
 #include "host/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_pc", "an IBM PC stand-in", corvane_main,

@@ -3,7 +3,7 @@
 #include "host/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/machines/sanyo_machine.h"
+#include "platform/boards/sanyo_machine.h"
 
 int main(int argc, char** argv) {
   const host::Build build{"corvane_sanyo", "a Sanyo MBC-555 stand-in", corvane_main,

@@ -9,7 +9,7 @@
 #include "host/pc_attributes.h"
 #include "host/utf8.h"
 #include "platform/consoles/console.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace host {
 namespace {

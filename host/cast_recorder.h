@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machines/host_hooks.h"
+#include "platform/boards/host_hooks.h"
 
 namespace platform {
 class Console;

@@ -6,7 +6,7 @@
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
 #include "platform/bios/bios_keyboard.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 #include "platform/consoles/console.h"
 #include "platform/devices/keyboard.h"
 

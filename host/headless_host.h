@@ -11,7 +11,7 @@
 
 #include "host/key_script.h"
 #include "host/orderly_stop.h"
-#include "platform/machines/host_hooks.h"
+#include "platform/boards/host_hooks.h"
 
 namespace platform {
 class Machine;

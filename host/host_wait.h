@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/machines/host_hooks.h"
+#include "platform/boards/host_hooks.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include "host/stop_signals.h"
 #include "host/terminal_display.h"
 #include "platform/bios/bios_keyboard.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 #include "platform/consoles/console.h"
 #include "platform/devices/keyboard.h"
 

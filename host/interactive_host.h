@@ -12,7 +12,7 @@
 
 #include "host/key_map.h"
 #include "host/orderly_stop.h"
-#include "platform/machines/host_hooks.h"
+#include "platform/boards/host_hooks.h"
 
 namespace platform {
 class Machine;

@@ -11,7 +11,7 @@
 
 #include "host/key_map.h"
 #include "host/line_noise.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 
 namespace host {
 

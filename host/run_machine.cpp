@@ -30,7 +30,7 @@
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
 #include "host/terminal_display.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace {
 

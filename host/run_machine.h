@@ -8,7 +8,7 @@
 
 #include "host/orderly_stop.h"
 #include "host/screen_size.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include "host/host_error.h"
 #include "host/options.h"
 #include "host/run_machine.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace host {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {

@@ -31,7 +31,7 @@
 #include "platform/dos/drive_set.h"
 #include "platform/dos/file_table.h"
 #include "platform/cpu/far_memory.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 

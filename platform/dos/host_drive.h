@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/dos/dos_name.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 
 namespace platform::dos {
 

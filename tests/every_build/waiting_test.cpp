@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 #include "rig/rig.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "host/key_script.h"
 #include "host/screen_text.h"
 #include "platform/cpu/cpu_api.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 #include "platform/consoles/text_screen.h"
 #include "temp_dir.h"
 

@@ -11,8 +11,8 @@
 #include "host/endpoint_exec.h"
 #include "host/host_wait.h"
 #include "platform/cpu/cpu_api.h"
-#include "platform/machines/host_hooks.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/host_hooks.h"
+#include "platform/boards/pc_machine.h"
 #include "platform/devices/uart8250.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 
 #include "platform/cpu/cpu_api.h"
 #include "platform/devices/line_endpoint.h"
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 #include "platform/devices/uart8250.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The assembled PC stand-in running small programs on the fast clock.
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 
 #include <gtest/gtest.h>
 

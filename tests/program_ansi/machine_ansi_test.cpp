@@ -12,7 +12,7 @@
 #include "platform/cpu/cpu_api.h"
 #include "platform/devices/peripheral_controller.h"
 #include "platform/devices/uart8250.h"
-#include "platform/machines/ansi_machine.h"
+#include "platform/boards/ansi_machine.h"
 #include "rig/rig.h"
 
 namespace {

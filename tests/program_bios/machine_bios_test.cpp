@@ -10,7 +10,7 @@
 #include "machine/machine.h"
 #include "platform/devices/line_control_latch.h"
 #include "platform/devices/uart8250.h"
-#include "platform/machines/bios_machine.h"
+#include "platform/boards/bios_machine.h"
 #include "rig/rig.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "machine/machine.h"
 #include "machine/pc/pc_vectors.h"
 #include "platform/consoles/vt100_console.h"
-#include "platform/machines/rainbow_machine.h"
+#include "platform/boards/rainbow_machine.h"
 #include "rig/rig.h"
 
 namespace {

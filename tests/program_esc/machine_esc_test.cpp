@@ -11,7 +11,7 @@
 #include "platform/consoles/escape_console.h"
 #include "platform/devices/pit8253.h"
 #include "platform/devices/sio7201.h"
-#include "platform/machines/esc_machine.h"
+#include "platform/boards/esc_machine.h"
 #include "rig/rig.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/bios/bios_keyboard.h"
-#include "platform/machines/machine.h"
-#include "platform/machines/pc_board.h"
-#include "platform/machines/pc_machine.h"
-#include "platform/machines/sanyo_machine.h"
+#include "platform/boards/machine.h"
+#include "platform/boards/pc_board.h"
+#include "platform/boards/pc_machine.h"
+#include "platform/boards/sanyo_machine.h"
 #include "platform/devices/pic8259.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/devices/uart8250.h"

@@ -1,5 +1,5 @@
 // The rig's machine in the tests of corvane_ansi.
-#include "platform/machines/ansi_machine.h"
+#include "platform/boards/ansi_machine.h"
 #include "rig/rig.h"
 
 namespace rig {

@@ -1,5 +1,5 @@
 // The rig's machine in the tests of corvane_bios.
-#include "platform/machines/bios_machine.h"
+#include "platform/boards/bios_machine.h"
 #include "rig/rig.h"
 
 namespace rig {

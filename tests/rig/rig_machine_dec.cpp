@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/devices/sio7201.h"
-#include "platform/machines/rainbow_machine.h"
+#include "platform/boards/rainbow_machine.h"
 #include "rig/rig.h"
 
 namespace rig {

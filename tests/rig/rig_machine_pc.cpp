@@ -1,5 +1,5 @@
 // The rig's machine in the tests of corvane_pc.
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 #include "rig/rig.h"
 
 namespace rig {

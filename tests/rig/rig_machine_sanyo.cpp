@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/devices/usart8251.h"
-#include "platform/machines/sanyo_machine.h"
+#include "platform/boards/sanyo_machine.h"
 #include "rig/rig.h"
 
 namespace rig {

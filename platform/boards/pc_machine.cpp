@@ -1,6 +1,6 @@
 // The assembly of the PC stand-in: the PC board, the text screen with BIOS
 // video, the BIOS keyboard, and DOS's console through the BIOS.
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 
 #include <string_view>
 
@@ -9,7 +9,7 @@
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/dos/dos_services.h"
-#include "platform/machines/pc_board.h"
+#include "platform/boards/pc_board.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/machines/pc_machine.h"
+#include "platform/boards/pc_machine.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 
 #include "platform/bios/bios_keyboard.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 

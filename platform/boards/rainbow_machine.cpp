@@ -1,7 +1,7 @@
 // The assembly of the Rainbow stand-in: the console and its firmware call,
 // the serial controller behind DOS's communications driver, the DTR latch,
 // the 60 Hz tick.
-#include "platform/machines/rainbow_machine.h"
+#include "platform/boards/rainbow_machine.h"
 
 #include <string>
 #include <string_view>

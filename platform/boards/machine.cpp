@@ -1,7 +1,7 @@
 // The parts every machine shares and the run of the program: power-on,
 // the port map, time and idling, the host's turns, scheduled actions, and
 // how a run ends.
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 #include <poll.h>
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The assembly of the Sanyo stand-in: its devices on even port addresses,
 // their interrupt lines, the baud clock's wire from the 8253 to the 8251,
 // the resident system and the BIOS-style vectors.
-#include "platform/machines/sanyo_machine.h"
+#include "platform/boards/sanyo_machine.h"
 
 #include <array>
 

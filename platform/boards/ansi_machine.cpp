@@ -1,5 +1,5 @@
 // The assembly of the ANSI-console machine.
-#include "platform/machines/ansi_machine.h"
+#include "platform/boards/ansi_machine.h"
 
 #include <string_view>
 
@@ -8,7 +8,7 @@
 #include "platform/devices/data_lines_cable.h"
 #include "platform/devices/peripheral_controller.h"
 #include "platform/dos/dos_services.h"
-#include "platform/machines/pc_board.h"
+#include "platform/boards/pc_board.h"
 
 namespace platform {
 namespace {

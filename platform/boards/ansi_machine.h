@@ -11,7 +11,7 @@
 
 #include "platform/bios/bios_keyboard.h"
 #include "platform/consoles/ansi_console.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 

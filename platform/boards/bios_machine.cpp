@@ -1,12 +1,12 @@
 // The assembly of the BIOS serial machine: the PC, the latch at port 0x12
 // wired to both connectors' control lines, and interrupt 14h over the UARTs.
-#include "platform/machines/bios_machine.h"
+#include "platform/boards/bios_machine.h"
 
 #include "platform/bios/bios_serial.h"
 #include "platform/cpu/cpu.h"
 #include "platform/devices/data_lines_cable.h"
 #include "platform/devices/line_control_latch.h"
-#include "platform/machines/pc_board.h"
+#include "platform/boards/pc_board.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/cpu/cpu_api.h"
-#include "platform/machines/host_hooks.h"
+#include "platform/boards/host_hooks.h"
 #include "platform/devices/line_endpoint.h"
 
 namespace platform {

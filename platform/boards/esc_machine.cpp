@@ -1,7 +1,7 @@
 // The assembly of the escape-console machine: which device answers which
 // address of segment E000h, the interrupt lines, the clocks of the 8253's
 // counters, the console and the firmware's vectors.
-#include "platform/machines/esc_machine.h"
+#include "platform/boards/esc_machine.h"
 
 #include <string>
 #include <string_view>

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include "platform/bios/bios_keyboard.h"
 #include "platform/bios/sanyo_system.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/machines/pc_board.h"
+#include "platform/boards/pc_board.h"
 
 #include "platform/bios/bios_data_area.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
-#include "platform/machines/machine.h"
+#include "platform/boards/machine.h"
 
 namespace platform {
 namespace {
