@@ -28,7 +28,7 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "platform/devices/keyboard.h"
+#include "platform/consoles/keyboard.h"
 #include "program/xmodem_peers.h"
 #include "rig/rig.h"
 #include "xmodem/transfer_commands.h"

@@ -19,7 +19,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include "platform/bios/bios_keyboard.h"
 #include "platform/boards/machine.h"
 #include "platform/consoles/console.h"
-#include "platform/devices/keyboard.h"
+#include "platform/consoles/keyboard.h"
 
 namespace host {
 

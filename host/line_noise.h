@@ -24,7 +24,7 @@
 #include <random>
 #include <string>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace host {
 

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "host/line_clock.h"
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace host {
 

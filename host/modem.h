@@ -26,7 +26,7 @@
 #include "host/line_clock.h"
 #include "host/modem_commands.h"
 #include "host/telnet_codec.h"
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/cpu/cpu_api.h"
-#include "platform/devices/keyboard.h"
+#include "platform/consoles/keyboard.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/scheduler.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/uart8250.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/bios/bios_data_area.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
-#include "platform/devices/pic8259.h"
+#include "platform/chips/pic8259.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/bios/sanyo_system.h"
 
 #include "platform/cpu/far_memory.h"
-#include "platform/devices/usart8251.h"
+#include "platform/chips/usart8251.h"
 
 namespace platform {
 namespace {

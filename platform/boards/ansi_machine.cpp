@@ -5,8 +5,8 @@
 
 #include "platform/bios/bios_serial.h"
 #include "platform/cpu/cpu.h"
-#include "platform/devices/data_lines_cable.h"
-#include "platform/devices/peripheral_controller.h"
+#include "platform/cables/data_lines_cable.h"
+#include "platform/chips/peripheral_controller.h"
 #include "platform/dos/dos_services.h"
 #include "platform/boards/pc_board.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/bios/bios_serial.h"
 #include "platform/cpu/cpu.h"
-#include "platform/devices/data_lines_cable.h"
-#include "platform/devices/line_control_latch.h"
+#include "platform/cables/data_lines_cable.h"
+#include "platform/chips/line_control_latch.h"
 #include "platform/boards/pc_board.h"
 
 namespace platform {

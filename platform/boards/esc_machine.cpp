@@ -8,9 +8,9 @@
 
 #include "platform/consoles/escape_console.h"
 #include "platform/cpu/cpu.h"
-#include "platform/devices/pic8259.h"
-#include "platform/devices/pit8253.h"
-#include "platform/devices/sio7201.h"
+#include "platform/chips/pic8259.h"
+#include "platform/chips/pit8253.h"
+#include "platform/chips/sio7201.h"
 #include "platform/dos/console_input.h"
 #include "platform/dos/dos_services.h"
 

@@ -17,7 +17,7 @@
 
 #include "platform/cpu/cpu_api.h"
 #include "platform/boards/host_hooks.h"
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace platform {
 

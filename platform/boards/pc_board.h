@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "platform/bios/bios_timer.h"
-#include "platform/devices/line_endpoint.h"
-#include "platform/devices/pic8259.h"
-#include "platform/devices/pit8253.h"
-#include "platform/devices/uart8250.h"
+#include "platform/cables/line_endpoint.h"
+#include "platform/chips/pic8259.h"
+#include "platform/chips/pit8253.h"
+#include "platform/chips/uart8250.h"
 
 namespace platform {
 

@@ -8,10 +8,10 @@
 #include "platform/bios/bios_console.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
-#include "platform/devices/pic8259.h"
-#include "platform/devices/pit8253.h"
-#include "platform/devices/settled_control_cable.h"
-#include "platform/devices/usart8251.h"
+#include "platform/chips/pic8259.h"
+#include "platform/chips/pit8253.h"
+#include "platform/cables/settled_control_cable.h"
+#include "platform/chips/usart8251.h"
 #include "platform/dos/dos_services.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "platform/dos/aux_comm_driver.h"
 
-#include "platform/devices/sio7201.h"
+#include "platform/chips/sio7201.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/devices/keyboard.h"
+#include "platform/consoles/keyboard.h"
 
 namespace platform {
 

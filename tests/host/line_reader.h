@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace host_test {
 

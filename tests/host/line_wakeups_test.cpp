@@ -13,7 +13,7 @@
 #include "platform/cpu/cpu_api.h"
 #include "platform/boards/host_hooks.h"
 #include "platform/boards/pc_machine.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/uart8250.h"
 
 namespace host {
 namespace {

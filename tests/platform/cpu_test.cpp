@@ -13,7 +13,7 @@
 #include "platform/cpu/cpu_bus.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/cpu/machine_fault.h"
-#include "platform/devices/pic8259.h"
+#include "platform/chips/pic8259.h"
 
 namespace platform {
 namespace {

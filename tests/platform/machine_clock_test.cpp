@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/cpu/cpu_api.h"
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 #include "platform/boards/pc_machine.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/uart8250.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/cpu/c_runtime.h"
 #include "platform/cpu/cpu_api.h"
 #include "platform/cpu/machine_exit.h"
-#include "platform/devices/pic8259.h"
+#include "platform/chips/pic8259.h"
 #include "platform/cpu/runtime.h"
 #include "platform/consoles/text_screen.h"
 

@@ -1,4 +1,4 @@
-#include "platform/devices/peripheral_controller.h"
+#include "platform/chips/peripheral_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/devices/pic8259.h"
+#include "platform/chips/pic8259.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/devices/pit8253.h"
+#include "platform/chips/pit8253.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/devices/sio7201.h"
+#include "platform/chips/sio7201.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/devices/uart8250.h"
+#include "platform/chips/uart8250.h"
 
 #include <gtest/gtest.h>
 

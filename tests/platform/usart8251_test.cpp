@@ -1,4 +1,4 @@
-#include "platform/devices/usart8251.h"
+#include "platform/chips/usart8251.h"
 
 #include <gtest/gtest.h>
 

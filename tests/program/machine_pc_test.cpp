@@ -5,8 +5,8 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "platform/devices/pic8259.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/pic8259.h"
+#include "platform/chips/uart8250.h"
 #include "rig/rig.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "host/orderly_stop.h"
-#include "platform/devices/keyboard.h"
+#include "platform/consoles/keyboard.h"
 #include "program/kermit_peers.h"
 #include "program/xmodem_peers.h"
 #include "rig/rig.h"

@@ -10,8 +10,8 @@
 #include "machine/machine.h"
 #include "machine/pc/pc_vectors.h"
 #include "platform/cpu/cpu_api.h"
-#include "platform/devices/peripheral_controller.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/peripheral_controller.h"
+#include "platform/chips/uart8250.h"
 #include "platform/boards/ansi_machine.h"
 #include "rig/rig.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "platform/devices/line_control_latch.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/line_control_latch.h"
+#include "platform/chips/uart8250.h"
 #include "platform/boards/bios_machine.h"
 #include "rig/rig.h"
 

@@ -9,8 +9,8 @@
 #include "machine/machine.h"
 #include "machine/pc/pc_vectors.h"
 #include "platform/consoles/escape_console.h"
-#include "platform/devices/pit8253.h"
-#include "platform/devices/sio7201.h"
+#include "platform/chips/pit8253.h"
+#include "platform/chips/sio7201.h"
 #include "platform/boards/esc_machine.h"
 #include "rig/rig.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/settings.h"
 #include "machine/machine.h"
-#include "platform/devices/pic8259.h"
-#include "platform/devices/pit8253.h"
-#include "platform/devices/usart8251.h"
+#include "platform/chips/pic8259.h"
+#include "platform/chips/pit8253.h"
+#include "platform/chips/usart8251.h"
 #include "rig/rig.h"
 
 namespace {

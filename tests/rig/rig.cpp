@@ -11,8 +11,8 @@
 #include "screen/screen_copy.h"
 #include "platform/bios/bios_keyboard.h"
 #include "platform/consoles/console.h"
-#include "platform/devices/keyboard.h"
-#include "platform/devices/uart8250.h"
+#include "platform/consoles/keyboard.h"
+#include "platform/chips/uart8250.h"
 
 namespace rig {
 

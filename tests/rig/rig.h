@@ -18,9 +18,9 @@
 #include "platform/boards/pc_board.h"
 #include "platform/boards/pc_machine.h"
 #include "platform/boards/sanyo_machine.h"
-#include "platform/devices/pic8259.h"
+#include "platform/chips/pic8259.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/devices/uart8250.h"
+#include "platform/chips/uart8250.h"
 #include "rig/scripted_peer.h"
 
 namespace rig {

@@ -1,7 +1,7 @@
 // The rig's machine in the tests of corvane_dec.
 #include <memory>
 
-#include "platform/devices/sio7201.h"
+#include "platform/chips/sio7201.h"
 #include "platform/boards/rainbow_machine.h"
 #include "rig/rig.h"
 

@@ -2,7 +2,7 @@
 // test asks for; its one serial port (an 8251) has the first peer.
 #include <memory>
 
-#include "platform/devices/usart8251.h"
+#include "platform/chips/usart8251.h"
 #include "platform/boards/sanyo_machine.h"
 #include "rig/rig.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace rig {
 

@@ -17,8 +17,8 @@
 #include <functional>
 
 #include "platform/cpu/scheduler.h"
-#include "platform/devices/line_endpoint.h"
-#include "platform/devices/serial_line.h"
+#include "platform/cables/line_endpoint.h"
+#include "platform/cables/serial_line.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/cpu/scheduler.h"
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/devices/serial_line.h"
+#include "platform/cables/serial_line.h"
 
 #include <algorithm>
 

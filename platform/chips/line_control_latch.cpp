@@ -1,4 +1,4 @@
-#include "platform/devices/line_control_latch.h"
+#include "platform/chips/line_control_latch.h"
 
 namespace platform {
 namespace {

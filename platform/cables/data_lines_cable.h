@@ -4,7 +4,7 @@
 // nothing.
 #pragma once
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace platform {
 

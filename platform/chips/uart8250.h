@@ -29,9 +29,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/devices/line_endpoint.h"
-#include "platform/devices/line_receiver.h"
-#include "platform/devices/serial_line.h"
+#include "platform/cables/line_endpoint.h"
+#include "platform/chips/line_receiver.h"
+#include "platform/cables/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/devices/line_endpoint.h"
+#include "platform/cables/line_endpoint.h"
 
 namespace platform {
 
