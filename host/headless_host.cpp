@@ -5,7 +5,7 @@
 #include "host/host_wait.h"
 #include "host/screen_text.h"
 #include "host/stop_signals.h"
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/boards/machine.h"
 #include "platform/consoles/console.h"
 #include "platform/consoles/keyboard.h"

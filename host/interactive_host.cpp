@@ -10,7 +10,7 @@
 #include "host/host_wait.h"
 #include "host/stop_signals.h"
 #include "host/terminal_display.h"
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/boards/machine.h"
 #include "platform/consoles/console.h"
 #include "platform/consoles/keyboard.h"

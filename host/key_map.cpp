@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/bios/bios_serial.h"
+#include "platform/firmware/bios_serial.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cables/data_lines_cable.h"
 #include "platform/chips/peripheral_controller.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/consoles/ansi_console.h"
 #include "platform/boards/machine.h"
 

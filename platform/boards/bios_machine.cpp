@@ -2,7 +2,7 @@
 // wired to both connectors' control lines, and interrupt 14h over the UARTs.
 #include "platform/boards/bios_machine.h"
 
-#include "platform/bios/bios_serial.h"
+#include "platform/firmware/bios_serial.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cables/data_lines_cable.h"
 #include "platform/chips/line_control_latch.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/bios/bios_timer.h"
+#include "platform/firmware/bios_timer.h"
 #include "platform/cables/line_endpoint.h"
 #include "platform/chips/pic8259.h"
 #include "platform/chips/pit8253.h"

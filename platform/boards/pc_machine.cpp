@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/bios/bios_data_area.h"
-#include "platform/bios/bios_console.h"
+#include "platform/firmware/bios_data_area.h"
+#include "platform/firmware/bios_console.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/dos/dos_services.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/boards/machine.h"
 

@@ -11,7 +11,7 @@
 #include "platform/cpu/scheduler.h"
 #include "platform/chips/pic8259.h"
 #include "platform/chips/sio7201.h"
-#include "platform/dos/aux_comm_driver.h"
+#include "platform/resident/aux_comm_driver.h"
 #include "platform/dos/console_input.h"
 #include "platform/dos/dos_services.h"
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/bios/bios_console.h"
+#include "platform/firmware/bios_console.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/chips/pic8259.h"

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "platform/bios/bios_keyboard.h"
-#include "platform/bios/sanyo_system.h"
+#include "platform/firmware/bios_keyboard.h"
+#include "platform/resident/sanyo_system.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/boards/machine.h"
 

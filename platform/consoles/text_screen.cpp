@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/bios/bios_data_area.h"
+#include "platform/firmware/bios_data_area.h"
 #include "platform/cpu/far_memory.h"
 
 namespace platform {

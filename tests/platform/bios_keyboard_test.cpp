@@ -1,4 +1,4 @@
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 
 #include <gtest/gtest.h>
 

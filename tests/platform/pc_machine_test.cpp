@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/cpu/c_runtime.h"
 #include "platform/cpu/cpu_api.h"
 #include "platform/cpu/machine_exit.h"

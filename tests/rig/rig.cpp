@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "screen/screen.h"
 #include "screen/screen_copy.h"
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/consoles/console.h"
 #include "platform/consoles/keyboard.h"
 #include "platform/chips/uart8250.h"

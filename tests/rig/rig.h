@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 #include "platform/boards/machine.h"
 #include "platform/boards/pc_board.h"
 #include "platform/boards/pc_machine.h"

@@ -1,4 +1,4 @@
-#include "platform/dos/aux_comm_driver.h"
+#include "platform/resident/aux_comm_driver.h"
 
 #include "platform/chips/sio7201.h"
 

@@ -1,6 +1,6 @@
-#include "platform/bios/bios_keyboard.h"
+#include "platform/firmware/bios_keyboard.h"
 
-#include "platform/bios/bios_data_area.h"
+#include "platform/firmware/bios_data_area.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/cpu/machine_fault.h"
 

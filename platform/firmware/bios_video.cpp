@@ -1,4 +1,4 @@
-#include "platform/bios/bios_video.h"
+#include "platform/firmware/bios_video.h"
 
 #include "platform/consoles/text_screen.h"
 

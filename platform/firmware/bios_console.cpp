@@ -1,4 +1,4 @@
-#include "platform/bios/bios_console.h"
+#include "platform/firmware/bios_console.h"
 
 #include "platform/cpu/cpu.h"
 

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "platform/bios/bios_keyboard.h"
-#include "platform/bios/bios_video.h"
+#include "platform/firmware/bios_keyboard.h"
+#include "platform/firmware/bios_video.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/cpu/cpu_api.h"
 

@@ -1,6 +1,6 @@
-#include "platform/bios/bios_timer.h"
+#include "platform/firmware/bios_timer.h"
 
-#include "platform/bios/bios_data_area.h"
+#include "platform/firmware/bios_data_area.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/chips/pic8259.h"

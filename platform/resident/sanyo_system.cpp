@@ -1,4 +1,4 @@
-#include "platform/bios/sanyo_system.h"
+#include "platform/resident/sanyo_system.h"
 
 #include "platform/cpu/far_memory.h"
 #include "platform/chips/usart8251.h"

@@ -1,4 +1,4 @@
-#include "platform/bios/bios_serial.h"
+#include "platform/firmware/bios_serial.h"
 
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/scheduler.h"
