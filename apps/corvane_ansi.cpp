@@ -1,6 +1,6 @@
 // corvane_ansi: Corvane on the ANSI-console machine.
 #include "core/program.h"
-#include "host/run_machine.h"
+#include "host/run/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/ansi_console.h"
 #include "platform/boards/ansi_machine.h"

@@ -1,6 +1,6 @@
 // corvane_bios: Corvane on the BIOS serial machine.
 #include "core/program.h"
-#include "host/run_machine.h"
+#include "host/run/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/boards/bios_machine.h"

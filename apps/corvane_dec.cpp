@@ -1,6 +1,6 @@
 // corvane_dec: Corvane on the DEC Rainbow stand-in.
 #include "core/program.h"
-#include "host/run_machine.h"
+#include "host/run/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/vt100_console.h"
 #include "platform/boards/rainbow_machine.h"

@@ -1,6 +1,6 @@
 // corvane_esc: Corvane on the escape-console machine stand-in.
 #include "core/program.h"
-#include "host/run_machine.h"
+#include "host/run/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/escape_console.h"
 #include "platform/boards/esc_machine.h"

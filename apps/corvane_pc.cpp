@@ -1,6 +1,6 @@
 // corvane_pc: Corvane on the IBM PC stand-in.
 #include "core/program.h"
-#include "host/run_machine.h"
+#include "host/run/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/boards/pc_machine.h"

@@ -1,6 +1,6 @@
 // corvane_sanyo: Corvane on the Sanyo MBC-555 stand-in.
 #include "core/program.h"
-#include "host/run_machine.h"
+#include "host/run/run_machine.h"
 #include "machine/machine.h"
 #include "platform/consoles/text_screen.h"
 #include "platform/boards/sanyo_machine.h"

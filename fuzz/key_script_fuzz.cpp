@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/host_error.h"
-#include "host/key_script.h"
+#include "host/run/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/options.h"
+#include "host/run/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words = {"corvane"};

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/telnet_codec.h"
+#include "host/lines/telnet_codec.h"
 
 using namespace host;
 

@@ -1,4 +1,4 @@
-#include "host/buffered_line.h"
+#include "host/lines/buffered_line.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,10 +1,10 @@
-#include "host/endpoint_exec.h"
+#include "host/lines/endpoint_exec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/ended_sessions.h"
+#include "host/lines/ended_sessions.h"
 #include "host/host_error.h"
 #include "line_reader.h"
 #include "temp_dir.h"

@@ -1,14 +1,14 @@
-#include "host/endpoint_factory.h"
+#include "host/lines/endpoint_factory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "host/endpoint_exec.h"
-#include "host/endpoint_loop.h"
+#include "host/lines/endpoint_exec.h"
+#include "host/lines/endpoint_loop.h"
 #include "host/host_error.h"
-#include "host/telnet_codec.h"
+#include "host/lines/telnet_codec.h"
 #include "line_reader.h"
 #include "loopback_server.h"
 #include "temp_dir.h"

@@ -1,4 +1,4 @@
-#include "host/endpoint_tty.h"
+#include "host/lines/endpoint_tty.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/endpoint_factory.h"
+#include "host/lines/endpoint_factory.h"
 #include "host/host_error.h"
 #include "line_reader.h"
 

@@ -1,14 +1,14 @@
 // Headless runs of a small stand-in program on a real PC stand-in: it
 // greets, then echoes each key it reads through the BIOS until 'q' ends it
 // with exit code 7.
-#include "host/headless_host.h"
+#include "host/run/headless_host.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/key_script.h"
-#include "host/screen_text.h"
+#include "host/run/key_script.h"
+#include "host/run/screen_text.h"
 #include "platform/cpu/cpu_api.h"
 #include "platform/boards/pc_machine.h"
 #include "platform/consoles/text_screen.h"

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "host/host_wait.h"
+#include "host/run/host_wait.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/key_script.h"
+#include "host/run/key_script.h"
 
 #include <gtest/gtest.h>
 

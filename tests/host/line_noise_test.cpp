@@ -1,4 +1,4 @@
-#include "host/line_noise.h"
+#include "host/lines/line_noise.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/line_trace.h"
+#include "host/lines/line_trace.h"
 #include "temp_dir.h"
 
 namespace host {

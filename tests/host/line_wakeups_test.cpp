@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "host/endpoint_exec.h"
-#include "host/host_wait.h"
+#include "host/lines/endpoint_exec.h"
+#include "host/run/host_wait.h"
 #include "platform/cpu/cpu_api.h"
 #include "platform/boards/host_hooks.h"
 #include "platform/boards/pc_machine.h"

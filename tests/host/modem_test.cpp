@@ -1,4 +1,4 @@
-#include "host/modem.h"
+#include "host/lines/modem.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "host/endpoint_factory.h"
+#include "host/lines/endpoint_factory.h"
 #include "host/host_error.h"
-#include "host/telnet_codec.h"
+#include "host/lines/telnet_codec.h"
 #include "line_reader.h"
 #include "loopback_server.h"
 #include "temp_dir.h"

@@ -1,4 +1,4 @@
-#include "host/orderly_stop.h"
+#include "host/run/orderly_stop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/pc_attributes.h"
+#include "host/terminal/pc_attributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The console font reader on small fonts made here, and pictures of a
 // known screen drawn in the build's font and decoded by Debian's python3
 // PNG module (not our own reader).
-#include "host/screen_picture.h"
+#include "host/pictures/screen_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pseudo-terminal (TERM=xterm) shows a screen with TerminalDisplay and
 // reports the keys it decodes to a file; the test plays the user, typing
 // on the pty master, resizing it, and reading what the "terminal" got.
-#include "host/terminal_display.h"
+#include "host/terminal/terminal_display.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <string>
 
 #include "host/host_error.h"
-#include "host/host_wait.h"
-#include "host/key_map.h"
+#include "host/run/host_wait.h"
+#include "host/terminal/key_map.h"
 #include "line_reader.h"
 #include "platform/cpu/far_memory.h"
 #include "platform/consoles/text_screen.h"

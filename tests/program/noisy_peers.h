@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/line_noise.h"
+#include "host/lines/line_noise.h"
 #include "rig/rig.h"
 
 namespace noisy_test {

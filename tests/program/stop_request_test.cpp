@@ -18,7 +18,7 @@
 
 #include "core/program.h"
 #include "core/settings.h"
-#include "host/orderly_stop.h"
+#include "host/run/orderly_stop.h"
 #include "platform/consoles/keyboard.h"
 #include "program/kermit_peers.h"
 #include "program/xmodem_peers.h"
