@@ -1,8 +1,6 @@
 // The assembly of the ANSI-console machine.
 #include "platform/boards/ansi_machine.h"
 
-#include <string_view>
-
 #include "platform/firmware/bios_serial.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cables/data_lines_cable.h"
@@ -45,9 +43,7 @@ AnsiMachine::AnsiMachine(MachineConfig config)
   };
   p.console.port_selected = [this](int port) { parts_->controller.select_port(port); };
   p.serial.initialised = [this](int port) { parts_->controller.set_modem_control(port, kLinesRaised); };
-  dos().set_console_output([this](std::string_view text) {
-    for (char c : text) parts_->console.write(uint8_t(c));
-  });
+  send_dos_console_output_to(parts_->console);
   dos().set_console_input([this] { return parts_->keyboard.take_key(); });
 }
 

@@ -4,7 +4,6 @@
 #include "platform/boards/esc_machine.h"
 
 #include <string>
-#include <string_view>
 
 #include "platform/consoles/escape_console.h"
 #include "platform/cpu/cpu.h"
@@ -82,14 +81,8 @@ EscMachine::EscMachine(MachineConfig config)
   p.pit.output[2] = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };
   p.pit.count_loaded = [this](int counter) { parts_->clock_channel(counter); };
   p.sio.irq = [this](bool high) { parts_->pic.set_line(kSerialLine, high); };
-  for (int i = 0; i < 2; ++i) {
-    add_serial_line(
-        i, [this, i] { parts_->sio.channel(i).poll_line(); },
-        [this, i] { return parts_->sio.channel(i).ready_to_receive(); });
-  }
-  dos().set_console_output([this](std::string_view text) {
-    for (char c : text) parts_->console.write(uint8_t(c));
-  });
+  for (int i = 0; i < 2; ++i) add_serial_line(i, parts_->sio.channel(i));
+  send_dos_console_output_to(parts_->console);
   dos().set_console_input([this] { return parts_->keys.take(); });
 }
 

@@ -347,6 +347,10 @@ void Machine::add_serial_line(int port, std::function<void()> poll, std::functio
   core_->lines.push_back({port, std::move(poll), std::move(takes_input)});
 }
 
+void Machine::set_dos_console_output(std::function<void(std::string_view)> output) {
+  core_->dos.set_console_output(std::move(output));
+}
+
 void Machine::install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine) {
   core_->cpu.set_vector(vector, core_->cpu.add_firmware_routine(std::move(routine)));
 }

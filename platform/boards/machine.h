@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cpu/cpu_api.h"
@@ -152,6 +153,13 @@ class Machine {
   // then (a receiver still busy with its last character asks the cable
   // itself when it is done).
   void add_serial_line(int port, std::function<void()> poll, std::function<bool()> takes_input);
+  // The same for a device that lives as long as the machine and has both
+  // as poll_line() and ready_to_receive().
+  template <typename SerialDevice>
+  void add_serial_line(int port, SerialDevice& device) {
+    add_serial_line(
+        port, [&device] { device.poll_line(); }, [&device] { return device.ready_to_receive(); });
+  }
 
   // Points `vector` at a new firmware routine. A routine that changes what
   // the program can see says so with cpu().mark_work(); one that does not
@@ -168,6 +176,14 @@ class Machine {
     console.write(byte);
     if (console.grid().version() != before) mark_work();
   }
+  // DOS's console output (CON, its console calls) byte by byte to `console`
+  // (one with write(byte) that lives as long as the machine).
+  template <typename ByteConsole>
+  void send_dos_console_output_to(ByteConsole& console) {
+    set_dos_console_output([&console](std::string_view text) {
+      for (char c : text) console.write(uint8_t(c));
+    });
+  }
 
  protected:
   explicit Machine(MachineConfig config);
@@ -182,6 +198,8 @@ class Machine {
 
  private:
   void mark_work();  // cpu().mark_work(), where the header cannot see Cpu
+  // dos().set_console_output(), where the header cannot see DosServices
+  void set_dos_console_output(std::function<void(std::string_view)> output);
 
   struct Core;
   std::unique_ptr<Core> core_;

@@ -31,8 +31,7 @@ PcBoard::PcBoard(Machine& machine)
   for (int i = 0; i < 2; ++i) {
     machine.map_ports(kUartPort[i], kUartPortCount, *uarts[i]);
     uarts[i]->irq = [this, i](bool high) { pic.set_line(kUartLine[i], high); };
-    machine.add_serial_line(
-        i, [this, i] { uarts[i]->poll_line(); }, [this, i] { return uarts[i]->ready_to_receive(); });
+    machine.add_serial_line(i, *uarts[i]);
   }
 }
 

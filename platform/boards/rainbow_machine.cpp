@@ -4,7 +4,6 @@
 #include "platform/boards/rainbow_machine.h"
 
 #include <string>
-#include <string_view>
 
 #include "platform/consoles/vt100_console.h"
 #include "platform/cpu/cpu.h"
@@ -78,14 +77,8 @@ RainbowMachine::RainbowMachine(MachineConfig config)
   parts_->sio.irq = [this](bool high) {
     if (high) parts_->aux.service();
   };
-  for (int i = 0; i < 2; ++i) {
-    add_serial_line(
-        i, [this, i] { parts_->sio.channel(i).poll_line(); },
-        [this, i] { return parts_->sio.channel(i).ready_to_receive(); });
-  }
-  dos().set_console_output([this](std::string_view text) {
-    for (char c : text) parts_->console.write(uint8_t(c));
-  });
+  for (int i = 0; i < 2; ++i) add_serial_line(i, parts_->sio.channel(i));
+  send_dos_console_output_to(parts_->console);
   dos().set_console_input([this] { return parts_->keys.take(); });
   if (!this->config().dos_without_aux_control) {
     dos().set_aux_control([this](uint8_t* block, uint16_t size) {

@@ -81,8 +81,7 @@ SanyoMachine::SanyoMachine(MachineConfig config, SanyoSystemImage system)
     if (counter == kBaudCounter) parts_->clock_usart();
   };
   p.usart.irq = [this](bool high) { parts_->pic.set_line(kSerialLine, high); };
-  add_serial_line(
-      0, [this] { parts_->usart.poll_line(); }, [this] { return parts_->usart.ready_to_receive(); });
+  add_serial_line(0, p.usart);
   // DOS writes to the console through the BIOS-style video, as its CON
   // driver does.
   dos().set_console_output([this](std::string_view text) { parts_->console.write_text(text); });
