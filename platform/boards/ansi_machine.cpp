@@ -49,8 +49,6 @@ AnsiMachine::AnsiMachine(MachineConfig config)
 
 AnsiMachine::~AnsiMachine() = default;
 
-int AnsiMachine::acknowledge_interrupt() { return parts_->board.acknowledge_interrupt(); }
-
 void AnsiMachine::power_on_devices() {
   Parts& p = *parts_;
   for (int i = 0; i < 2; ++i) p.data_lines[i].attach(config().com[i]);

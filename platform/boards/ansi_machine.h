@@ -33,7 +33,6 @@ class AnsiMachine final : public Machine {
   struct Parts;
 
  protected:
-  int acknowledge_interrupt() override;
   void power_on_devices() override;
   void install_firmware_services() override;
 

@@ -75,7 +75,7 @@ EscMachine::EscMachine(MachineConfig config)
     : Machine(std::move(config)), parts_(std::make_unique<Parts>(scheduler())) {
   Parts& p = *parts_;
   map_memory(kPicAddress, kPicCount, p.pic);
-  cpu().connect_request_line(&p.pic.request_output());
+  connect_interrupt_controller(p.pic);
   map_memory(kPitAddress, kPitCount, p.pit);
   map_memory(kSioAddress, kSioCount, p.sio);
   p.pit.output[2] = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };
@@ -87,8 +87,6 @@ EscMachine::EscMachine(MachineConfig config)
 }
 
 EscMachine::~EscMachine() = default;
-
-int EscMachine::acknowledge_interrupt() { return parts_->pic.acknowledge(); }
 
 void EscMachine::power_on_devices() {
   Parts& p = *parts_;

@@ -35,7 +35,6 @@ class EscMachine : public Machine {
   struct Parts;
 
  protected:
-  int acknowledge_interrupt() override;
   void power_on_devices() override;
   void install_firmware_services() override;
 

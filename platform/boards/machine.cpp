@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 
+#include "platform/chips/pic8259.h"
 #include "platform/cpu/c_runtime.h"
 #include "platform/cpu/cpu.h"
 #include "platform/cpu/cpu_bus.h"
@@ -62,7 +63,7 @@ struct Machine::Core final : CpuBus {
   // CpuBus
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
-  int acknowledge_interrupt() override { return machine.acknowledge_interrupt(); }
+  int acknowledge_interrupt() override { return interrupt_controller ? interrupt_controller->acknowledge() : -1; }
   bool pass_time() override;
   void idle() override;
 
@@ -89,6 +90,7 @@ struct Machine::Core final : CpuBus {
   std::chrono::system_clock::time_point wall_clock_at_power_on{};
   CRuntime runtime;
   std::vector<PortRange> ports;
+  Pic8259* interrupt_controller = nullptr;
   struct SerialLine {
     int port;
     std::function<void()> poll;
@@ -349,6 +351,11 @@ void Machine::add_serial_line(int port, std::function<void()> poll, std::functio
 
 void Machine::set_dos_console_output(std::function<void(std::string_view)> output) {
   core_->dos.set_console_output(std::move(output));
+}
+
+void Machine::connect_interrupt_controller(Pic8259& pic) {
+  core_->interrupt_controller = &pic;
+  core_->cpu.connect_request_line(&pic.request_output());
 }
 
 void Machine::install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine) {

@@ -57,6 +57,7 @@ struct MachineConfig {
 
 class Console;
 class Keyboard;
+class Pic8259;
 class Cpu;
 class FarMemory;
 class Scheduler;
@@ -161,6 +162,11 @@ class Machine {
         port, [&device] { device.poll_line(); }, [&device] { return device.ready_to_receive(); });
   }
 
+  // The machine's interrupt controller: its output on the CPU's request
+  // line, and the CPU's acknowledge cycle answered by it. Without one the
+  // CPU is never handed an interrupt.
+  void connect_interrupt_controller(Pic8259& pic);
+
   // Points `vector` at a new firmware routine. A routine that changes what
   // the program can see says so with cpu().mark_work(); one that does not
   // counts towards idling.
@@ -189,8 +195,6 @@ class Machine {
   explicit Machine(MachineConfig config);
 
   // What each assembly provides.
-  // The interrupt controller's acknowledge cycle (CpuBus).
-  virtual int acknowledge_interrupt() = 0;
   // Power-on state of the machine's own devices and their cables.
   virtual void power_on_devices() = 0;
   // The firmware's vectors and data, after DOS is in place.

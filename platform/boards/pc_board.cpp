@@ -25,7 +25,7 @@ PcBoard::PcBoard(Machine& machine)
     : pit{machine.scheduler()}, com1{machine.scheduler()}, com2{machine.scheduler()},
       bios_timer{machine.memory(), pic, machine.cpu()}, machine_(machine) {
   machine.map_ports(kPicPort, kPicPortCount, pic);
-  machine.cpu().connect_request_line(&pic.request_output());
+  machine.connect_interrupt_controller(pic);
   machine.map_ports(kPitPort, kPitPortCount, pit);
   pit.output[0] = [this](bool high) { pic.set_line(kTimerLine, high); };
   for (int i = 0; i < 2; ++i) {

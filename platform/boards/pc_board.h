@@ -29,7 +29,6 @@ class PcBoard {
   // The BIOS data area's serial ports and memory size, the timer tick, and
   // an end-of-interrupt handler on every other line.
   void install_firmware();
-  int acknowledge_interrupt() { return pic.acknowledge(); }
 
   Pic8259 pic;
   Pit8253 pit;

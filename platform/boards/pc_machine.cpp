@@ -37,8 +37,6 @@ PcMachine::PcMachine(MachineConfig config)
 
 PcMachine::~PcMachine() = default;
 
-int PcMachine::acknowledge_interrupt() { return parts_->board.acknowledge_interrupt(); }
-
 void PcMachine::power_on_devices() {
   LineEndpoint* const cables[2] = {serial_cable(0), serial_cable(1)};
   parts_->board.power_on(cables);

@@ -32,7 +32,6 @@ class PcMachine : public Machine {
   struct Parts;
 
  protected:
-  int acknowledge_interrupt() override;
   void power_on_devices() override;
   void install_firmware_services() override;
   // What serial port i's UART is cabled to: the line itself on the PC.

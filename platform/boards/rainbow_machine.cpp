@@ -70,7 +70,7 @@ struct RainbowMachine::Parts {
 
 RainbowMachine::RainbowMachine(MachineConfig config)
     : Machine(std::move(config)), parts_(std::make_unique<Parts>(scheduler())) {
-  cpu().connect_request_line(&parts_->pic.request_output());
+  connect_interrupt_controller(parts_->pic);
   add_port_range(
       kDtrLatchPort, 1, [](uint16_t) { return uint8_t(0xFF); },
       [this](uint16_t, uint8_t value) { parts_->aux.set_dtr(!(value & kDtrDropped)); });
@@ -88,8 +88,6 @@ RainbowMachine::RainbowMachine(MachineConfig config)
 }
 
 RainbowMachine::~RainbowMachine() = default;
-
-int RainbowMachine::acknowledge_interrupt() { return parts_->pic.acknowledge(); }
 
 void RainbowMachine::power_on_devices() {
   Parts& p = *parts_;

@@ -30,7 +30,6 @@ class RainbowMachine : public Machine {
   struct Parts;
 
  protected:
-  int acknowledge_interrupt() override;
   void power_on_devices() override;
   void install_firmware_services() override;
 

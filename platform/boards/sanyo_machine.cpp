@@ -73,7 +73,7 @@ SanyoMachine::SanyoMachine(MachineConfig config, SanyoSystemImage system)
     : Machine(std::move(config)), parts_(std::make_unique<Parts>(memory(), scheduler(), cpu(), system)) {
   Parts& p = *parts_;
   map_even_ports(kPicPort, kPicRegisters, p.pic);
-  cpu().connect_request_line(&p.pic.request_output());
+  connect_interrupt_controller(p.pic);
   map_even_ports(kPitPort, kPitRegisters, p.pit);
   map_even_ports(kUsartPort, kUsartRegisters, p.usart);
   p.pit.output[0] = [this](bool high) { parts_->pic.set_line(kTimerLine, high); };
@@ -88,8 +88,6 @@ SanyoMachine::SanyoMachine(MachineConfig config, SanyoSystemImage system)
 }
 
 SanyoMachine::~SanyoMachine() = default;
-
-int SanyoMachine::acknowledge_interrupt() { return parts_->pic.acknowledge(); }
 
 void SanyoMachine::power_on_devices() {
   Parts& p = *parts_;

@@ -46,7 +46,6 @@ class SanyoMachine : public Machine {
   struct Parts;
 
  protected:
-  int acknowledge_interrupt() override;
   void power_on_devices() override;
   void install_firmware_services() override;
 
