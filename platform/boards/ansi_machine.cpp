@@ -18,8 +18,8 @@ constexpr uint8_t kLinesRaised = PeripheralController::kDtr | PeripheralControll
 
 }  // namespace
 
-struct AnsiMachine::Parts {
-  explicit Parts(Machine& machine)
+struct AnsiParts {
+  explicit AnsiParts(Machine& machine)
       : board{machine}, keyboard{machine.memory()}, controller{machine.scheduler()},
         serial{board.uarts, machine.cpu(), machine.scheduler()} {}
 
@@ -32,8 +32,8 @@ struct AnsiMachine::Parts {
 };
 
 AnsiMachine::AnsiMachine(MachineConfig config)
-    : Machine(std::move(config)), parts_(std::make_unique<Parts>(*this)) {
-  Parts& p = *parts_;
+    : AssembledMachine(std::move(config)) {
+  AnsiParts& p = *parts_;
   map_ports(kControllerPort, kControllerPortCount, p.controller);
   p.controller.dtr = [this](int port, bool raised) {
     if (LineEndpoint* line = this->config().com[port]) line->set_dtr(raised);
@@ -50,7 +50,7 @@ AnsiMachine::AnsiMachine(MachineConfig config)
 AnsiMachine::~AnsiMachine() = default;
 
 void AnsiMachine::power_on_devices() {
-  Parts& p = *parts_;
+  AnsiParts& p = *parts_;
   for (int i = 0; i < 2; ++i) p.data_lines[i].attach(config().com[i]);
   LineEndpoint* const cables[2] = {&p.data_lines[0], &p.data_lines[1]};
   p.board.power_on(cables);

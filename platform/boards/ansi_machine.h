@@ -7,11 +7,9 @@
 // sequences choose which connector the controller's commands drive.
 #pragma once
 
-#include <memory>
-
 #include "platform/firmware/bios_keyboard.h"
 #include "platform/consoles/ansi_console.h"
-#include "platform/boards/machine.h"
+#include "platform/boards/assembled_machine.h"
 
 namespace platform {
 
@@ -19,7 +17,9 @@ class PcBoard;
 class PeripheralController;
 class Uart8250;
 
-class AnsiMachine final : public Machine {
+struct AnsiParts;
+
+class AnsiMachine final : public AssembledMachine<AnsiParts> {
  public:
   explicit AnsiMachine(MachineConfig config);
   ~AnsiMachine() override;
@@ -30,14 +30,9 @@ class AnsiMachine final : public Machine {
   Uart8250& uart(int index);
   PeripheralController& controller();
 
-  struct Parts;
-
  protected:
   void power_on_devices() override;
   void install_firmware_services() override;
-
- private:
-  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

@@ -56,8 +56,8 @@ std::string extended_key(uint8_t scan_code) {
 
 }  // namespace
 
-struct EscMachine::Parts {
-  explicit Parts(Scheduler& scheduler) : pit{scheduler, timer_setup()}, sio{scheduler} {}
+struct EscParts {
+  explicit EscParts(Machine& machine) : pit{machine.scheduler(), timer_setup()}, sio{machine.scheduler()} {}
 
   // Counters 0 and 1 clock channels A and B.
   void clock_channel(int counter) {
@@ -72,8 +72,8 @@ struct EscMachine::Parts {
 };
 
 EscMachine::EscMachine(MachineConfig config)
-    : Machine(std::move(config)), parts_(std::make_unique<Parts>(scheduler())) {
-  Parts& p = *parts_;
+    : AssembledMachine(std::move(config)) {
+  EscParts& p = *parts_;
   map_memory(kPicAddress, kPicCount, p.pic);
   connect_interrupt_controller(p.pic);
   map_memory(kPitAddress, kPitCount, p.pit);
@@ -89,7 +89,7 @@ EscMachine::EscMachine(MachineConfig config)
 EscMachine::~EscMachine() = default;
 
 void EscMachine::power_on_devices() {
-  Parts& p = *parts_;
+  EscParts& p = *parts_;
   p.pic.reset();
   p.pit.reset();
   p.sio.reset();

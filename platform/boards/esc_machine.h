@@ -9,9 +9,7 @@
 // (machine.h).
 #pragma once
 
-#include <memory>
-
-#include "platform/boards/machine.h"
+#include "platform/boards/assembled_machine.h"
 
 namespace platform {
 
@@ -20,7 +18,9 @@ class Pic8259;
 class Pit8253;
 class Sio7201;
 
-class EscMachine : public Machine {
+struct EscParts;
+
+class EscMachine : public AssembledMachine<EscParts> {
  public:
   explicit EscMachine(MachineConfig config);
   ~EscMachine() override;
@@ -32,14 +32,9 @@ class EscMachine : public Machine {
   Pit8253& pit();
   Sio7201& sio();
 
-  struct Parts;
-
  protected:
   void power_on_devices() override;
   void install_firmware_services() override;
-
- private:
-  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // What every stand-in machine shares, whatever its devices: the CPU model,
 // memory, virtual clock and scheduler, DOS over host directories, the C
 // runtime, the host's turns, and the run of the program from power-on to
-// exit. A machine's own assembly (pc_machine, ...) derives from Machine and
+// exit. A machine's own assembly (pc_machine, ...) derives from Machine (most
+// through AssembledMachine, which holds its devices: assembled_machine.h) and
 // says only which devices sit at which ports, on which interrupt lines and
 // vectors, and which console and firmware it has.
 //

@@ -22,15 +22,15 @@ constexpr uint8_t kTextMode80 = 0x03;
 
 }  // namespace
 
-struct PcMachine::Parts {
-  explicit Parts(Machine& machine) : board{machine}, console{machine.memory(), machine.cpu()} {}
+struct PcParts {
+  explicit PcParts(Machine& machine) : board{machine}, console{machine.memory(), machine.cpu()} {}
 
   PcBoard board;
   BiosConsole console;
 };
 
 PcMachine::PcMachine(MachineConfig config)
-    : Machine(std::move(config)), parts_(std::make_unique<Parts>(*this)) {
+    : AssembledMachine(std::move(config)) {
   // DOS writes to the console through the BIOS, as its CON driver does.
   dos().set_console_output([this](std::string_view text) { parts_->console.write_text(text); });
 }

@@ -4,11 +4,9 @@
 // (CPU model, DOS over host directories, the C runtime: machine.h).
 #pragma once
 
-#include <memory>
-
 #include "platform/firmware/bios_keyboard.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/boards/machine.h"
+#include "platform/boards/assembled_machine.h"
 
 namespace platform {
 
@@ -17,7 +15,9 @@ class Pic8259;
 class Pit8253;
 class PcBoard;
 
-class PcMachine : public Machine {
+struct PcParts;
+
+class PcMachine : public AssembledMachine<PcParts> {
  public:
   explicit PcMachine(MachineConfig config);
   ~PcMachine() override;
@@ -29,16 +29,11 @@ class PcMachine : public Machine {
   Pit8253& pit();
   PcBoard& board();
 
-  struct Parts;
-
  protected:
   void power_on_devices() override;
   void install_firmware_services() override;
   // What serial port i's UART is cabled to: the line itself on the PC.
   virtual LineEndpoint* serial_cable(int port) { return config().com[port]; }
-
- private:
-  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

@@ -47,9 +47,9 @@ std::string extended_key(uint8_t scan_code) {
 
 }  // namespace
 
-struct RainbowMachine::Parts {
-  explicit Parts(Scheduler& scheduler)
-      : sio{scheduler}, tick_timer{scheduler, [this] { tick(); }} {}
+struct RainbowParts {
+  explicit RainbowParts(Machine& machine)
+      : sio{machine.scheduler()}, tick_timer{machine.scheduler(), [this] { tick(); }} {}
 
   // Tick k falls at exactly k / 60 s, so the tick never drifts.
   void tick() {
@@ -69,7 +69,7 @@ struct RainbowMachine::Parts {
 };
 
 RainbowMachine::RainbowMachine(MachineConfig config)
-    : Machine(std::move(config)), parts_(std::make_unique<Parts>(scheduler())) {
+    : AssembledMachine(std::move(config)) {
   connect_interrupt_controller(parts_->pic);
   add_port_range(
       kDtrLatchPort, 1, [](uint16_t) { return uint8_t(0xFF); },
@@ -90,7 +90,7 @@ RainbowMachine::RainbowMachine(MachineConfig config)
 RainbowMachine::~RainbowMachine() = default;
 
 void RainbowMachine::power_on_devices() {
-  Parts& p = *parts_;
+  RainbowParts& p = *parts_;
   p.pic.reset();
   p.sio.reset();
   for (int i = 0; i < 2; ++i) p.sio.channel(i).connect(config().com[i]);

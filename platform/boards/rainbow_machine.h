@@ -8,16 +8,16 @@
 // DOS lacks the control call, as before version 2.05.
 #pragma once
 
-#include <memory>
-
-#include "platform/boards/machine.h"
+#include "platform/boards/assembled_machine.h"
 
 namespace platform {
 
 class Sio7201;
 class Vt100Console;
 
-class RainbowMachine : public Machine {
+struct RainbowParts;
+
+class RainbowMachine : public AssembledMachine<RainbowParts> {
  public:
   explicit RainbowMachine(MachineConfig config);
   ~RainbowMachine() override;
@@ -27,14 +27,9 @@ class RainbowMachine : public Machine {
   Vt100Console& console();
   Sio7201& sio();
 
-  struct Parts;
-
  protected:
   void power_on_devices() override;
   void install_firmware_services() override;
-
- private:
-  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

@@ -48,15 +48,15 @@ std::array<Pit8253::CounterSetup, Pit8253::kCounters> timer_setup() {
 
 }  // namespace
 
-struct SanyoMachine::Parts {
-  Parts(FarMemory& memory, Scheduler& scheduler, Cpu& cpu, SanyoSystemImage image)
+struct SanyoParts {
+  SanyoParts(Machine& machine, SanyoSystemImage image)
       : pic{kPicMask, kVectorBase, true},
-        pit{scheduler, timer_setup()},
-        usart{scheduler},
-        cable{scheduler},
-        system{memory, usart},
+        pit{machine.scheduler(), timer_setup()},
+        usart{machine.scheduler()},
+        cable{machine.scheduler()},
+        system{machine.memory(), usart},
         system_image{image},
-        console{memory, cpu} {}
+        console{machine.memory(), machine.cpu()} {}
 
   void clock_usart() { usart.set_clock(uint64_t(pit.input_hz(kBaudCounter)), pit.reload(kBaudCounter)); }
 
@@ -70,8 +70,8 @@ struct SanyoMachine::Parts {
 };
 
 SanyoMachine::SanyoMachine(MachineConfig config, SanyoSystemImage system)
-    : Machine(std::move(config)), parts_(std::make_unique<Parts>(memory(), scheduler(), cpu(), system)) {
-  Parts& p = *parts_;
+    : AssembledMachine(std::move(config), system) {
+  SanyoParts& p = *parts_;
   map_even_ports(kPicPort, kPicRegisters, p.pic);
   connect_interrupt_controller(p.pic);
   map_even_ports(kPitPort, kPitRegisters, p.pit);
@@ -90,7 +90,7 @@ SanyoMachine::SanyoMachine(MachineConfig config, SanyoSystemImage system)
 SanyoMachine::~SanyoMachine() = default;
 
 void SanyoMachine::power_on_devices() {
-  Parts& p = *parts_;
+  SanyoParts& p = *parts_;
   p.pic.reset();
   p.pit.reset();
   p.usart.reset();
@@ -102,7 +102,7 @@ void SanyoMachine::power_on_devices() {
 }
 
 void SanyoMachine::install_firmware_services() {
-  Parts& p = *parts_;
+  SanyoParts& p = *parts_;
   p.system.load(p.system_image.layout);
   if (p.system_image.patched_by_earlier_run) p.system.patch_as_a_program_did();
   for (int line = 0; line < Pic8259::kLines; ++line) {

@@ -7,12 +7,10 @@
 // machine has (machine.h). One serial port: `com[0]` of the config.
 #pragma once
 
-#include <memory>
-
 #include "platform/firmware/bios_keyboard.h"
 #include "platform/resident/sanyo_system.h"
 #include "platform/consoles/text_screen.h"
-#include "platform/boards/machine.h"
+#include "platform/boards/assembled_machine.h"
 
 namespace platform {
 
@@ -27,7 +25,9 @@ struct SanyoSystemImage {
   bool patched_by_earlier_run = false;
 };
 
-class SanyoMachine : public Machine {
+struct SanyoParts;
+
+class SanyoMachine : public AssembledMachine<SanyoParts> {
  public:
   static constexpr int64_t kTimerInputHz = 1'790'400;
 
@@ -43,14 +43,9 @@ class SanyoMachine : public Machine {
   // A byte of the resident system's segment, as the program would peek it.
   uint8_t system_byte(uint16_t offset);
 
-  struct Parts;
-
  protected:
   void power_on_devices() override;
   void install_firmware_services() override;
-
- private:
-  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform
