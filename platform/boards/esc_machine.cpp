@@ -25,7 +25,6 @@ constexpr uint32_t kSioAddress = 0xE0040, kSioCount = 4;
 constexpr int kSerialLine = 1, kTimerLine = 2;
 constexpr uint8_t kVectorBase = 0x40;
 constexpr uint8_t kPowerOnMask = 0xFB;  // the tick only
-constexpr uint8_t kNonSpecificEoi = 0x20;
 constexpr uint8_t kFastConsoleOutputVector = 0x29;
 
 // The 8253's clocks: counters 0 and 1 divide 1.2288 MHz into ×16 baud
@@ -104,9 +103,7 @@ void EscMachine::power_on_devices() {
 void EscMachine::install_firmware_services() {
   // The system's handlers acknowledge their line; its tick handler is the
   // one the program passes every 50th tick on to.
-  for (int line = 0; line < Pic8259::kLines; ++line) {
-    install_firmware(uint8_t(kVectorBase + line), [this](cpu::Regs&) { parts_->pic.write(0, kNonSpecificEoi); });
-  }
+  install_end_of_interrupt_handlers(parts_->pic, kVectorBase);
   install_firmware(kFastConsoleOutputVector,
                    [this](cpu::Regs& regs) { write_console(parts_->console, regs.al()); });
 }

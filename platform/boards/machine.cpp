@@ -358,6 +358,13 @@ void Machine::connect_interrupt_controller(Pic8259& pic) {
   core_->cpu.connect_request_line(&pic.request_output());
 }
 
+void Machine::install_end_of_interrupt_handlers(Pic8259& pic, uint8_t vector_base) {
+  constexpr uint8_t kNonSpecificEoi = 0x20;
+  for (int line = 0; line < Pic8259::kLines; ++line) {
+    install_firmware(uint8_t(vector_base + line), [&pic](cpu::Regs&) { pic.write(0, kNonSpecificEoi); });
+  }
+}
+
 void Machine::install_firmware(uint8_t vector, std::function<void(cpu::Regs&)> routine) {
   core_->cpu.set_vector(vector, core_->cpu.add_firmware_routine(std::move(routine)));
 }

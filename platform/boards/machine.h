@@ -168,6 +168,11 @@ class Machine {
   // CPU is never handed an interrupt.
   void connect_interrupt_controller(Pic8259& pic);
 
+  // Firmware on each of `pic`'s eight vectors from `vector_base` that only
+  // ends the interrupt (a non-specific end of interrupt to the controller),
+  // as a system's handlers do for the lines it leaves to the program.
+  void install_end_of_interrupt_handlers(Pic8259& pic, uint8_t vector_base);
+
   // Points `vector` at a new firmware routine. A routine that changes what
   // the program can see says so with cpu().mark_work(); one that does not
   // counts towards idling.

@@ -14,7 +14,6 @@ constexpr uint16_t kUartPortCount = 8;
 
 constexpr int kTimerLine = 0;
 constexpr int kUartLine[2] = {4, 3};
-constexpr uint8_t kNonSpecificEoi = 0x20;
 constexpr uint8_t kTimerVector = 0x08, kCtrlBreakVector = 0x1B, kUserTickVector = 0x1C;
 
 constexpr uint16_t kMemorySizeKb = 640;
@@ -50,10 +49,7 @@ void PcBoard::install_firmware() {
   memory.write16(bda::kSegment, bda::kSerialPorts + 2, kUartPort[1]);
   memory.write16(bda::kSegment, bda::kMemorySizeKb, kMemorySizeKb);
 
-  for (int line = 0; line < Pic8259::kLines; ++line) {
-    machine_.install_firmware(uint8_t(Pic8259::kBiosVectorBase + line),
-                              [this](cpu::Regs&) { pic.write(0, kNonSpecificEoi); });
-  }
+  machine_.install_end_of_interrupt_handlers(pic, Pic8259::kBiosVectorBase);
   machine_.install_firmware(kTimerVector, [this](cpu::Regs& regs) { bios_timer.tick(regs); });
   machine_.install_firmware(kCtrlBreakVector, [](cpu::Regs&) {});
   machine_.install_firmware(kUserTickVector, [](cpu::Regs&) {});

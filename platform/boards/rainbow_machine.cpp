@@ -26,7 +26,6 @@ constexpr int kCommChannel = 0;
 constexpr int kTickLine = 4;
 constexpr uint8_t kVectorBase = 0x60;
 constexpr uint8_t kPowerOnMask = uint8_t(~(1u << kTickLine));
-constexpr uint8_t kNonSpecificEoi = 0x20;
 constexpr int64_t kTicksPerSecond = 60;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 
@@ -102,9 +101,7 @@ void RainbowMachine::power_on_devices() {
 }
 
 void RainbowMachine::install_firmware_services() {
-  for (int line = 0; line < Pic8259::kLines; ++line) {
-    install_firmware(uint8_t(kVectorBase + line), [this](cpu::Regs&) { parts_->pic.write(0, kNonSpecificEoi); });
-  }
+  install_end_of_interrupt_handlers(parts_->pic, kVectorBase);
   install_firmware(kFirmwareVector, [this](cpu::Regs& regs) {
     if (regs.di != kConsoleOutput) return;
     write_console(parts_->console, regs.al());
