@@ -209,7 +209,7 @@ void SioChannel::load_shift_register() {
 }
 
 void SioChannel::finish_transmit() {
-  const uint8_t byte = uint8_t(shift_ & ((1u << data_bits(wr_[5] >> 5)) - 1));
+  const uint8_t byte = uint8_t(shift_ & transmit_format().data_mask());
   const bool spoiled = shift_cut_by_break_ || line_.in_break;
   shift_full_ = false;
   shift_cut_by_break_ = false;
@@ -285,13 +285,21 @@ bool SioChannel::wants(Cause cause) const {
 // Start, data, parity and stop bits of one character, in half periods of
 // the input clock.
 uint64_t SioChannel::character_half_counts() const {
-  uint64_t half_bits = 2 * uint64_t(1 + data_bits(wr_[5] >> 5) + ((wr_[4] & kWr4Parity) ? 1 : 0));
+  return transmit_format().half_bits() * clock_mode(wr_[4]) * clock_divide_by_;
+}
+
+// The character the transmitter sends: write register 5's data bits, write
+// register 4's parity and stop bits (the invalid code 0 as 1).
+LineFormat SioChannel::transmit_format() const {
+  LineFormat format;
+  format.data_bits = data_bits(wr_[5] >> 5);
+  format.parity = (wr_[4] & kWr4Parity) != 0;
   switch ((wr_[4] >> 2) & 3) {
-    case 2: half_bits += 3; break;  // 1.5 stop bits
-    case 3: half_bits += 4; break;
-    default: half_bits += 2; break;
+    case 2: format.stop_bits = LineFormat::StopBits::one_and_half; break;
+    case 3: format.stop_bits = LineFormat::StopBits::two; break;
+    default: format.stop_bits = LineFormat::StopBits::one; break;
   }
-  return half_bits * clock_mode(wr_[4]) * clock_divide_by_;
+  return format;
 }
 
 int64_t SioChannel::next_character_end(CharacterPace& pace) {

@@ -40,6 +40,7 @@
 #include <memory>
 
 #include "platform/cables/line_endpoint.h"
+#include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
 #include "platform/cables/serial_line.h"
 #include "platform/cpu/scheduler.h"
@@ -98,6 +99,7 @@ class SioChannel {
   uint8_t read_register0() const;
   uint8_t read_register1() const;
   uint8_t rx_mask() const;
+  LineFormat transmit_format() const;
   uint64_t character_half_counts() const;
   int64_t next_character_end(CharacterPace& pace);
   void update_outputs();

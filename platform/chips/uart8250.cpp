@@ -272,20 +272,27 @@ void Uart8250::land(uint8_t byte) {
 
 // --- line timing ---------------------------------------------------------------------
 
-uint8_t Uart8250::data_mask() const { return uint8_t((1u << (5 + (lcr_ & 0x03))) - 1); }
+// The character the line control register sets: 5 to 8 data bits, the
+// parity bit, and one stop bit or two (1.5 with 5-bit words).
+LineFormat Uart8250::line_format() const {
+  LineFormat format;
+  format.data_bits = 5 + (lcr_ & 0x03);
+  format.parity = (lcr_ & kLcrParity) != 0;
+  if (!(lcr_ & kLcrStopBits)) {
+    format.stop_bits = LineFormat::StopBits::one;
+  } else {
+    format.stop_bits = format.data_bits == 5 ? LineFormat::StopBits::one_and_half : LineFormat::StopBits::two;
+  }
+  return format;
+}
+
+uint8_t Uart8250::data_mask() const { return line_format().data_mask(); }
 
 // Start bit, data bits, parity bit and stop bits of one character, in half
 // periods of the 115,200 Hz clock.
 uint64_t Uart8250::character_half_ticks() const {
-  const int data_bits = 5 + (lcr_ & 0x03);
-  uint64_t half_bits = 2 * uint64_t(1 + data_bits + ((lcr_ & kLcrParity) ? 1 : 0));
-  if (!(lcr_ & kLcrStopBits)) {
-    half_bits += 2;
-  } else {
-    half_bits += data_bits == 5 ? 3 : 4;  // 1.5 stop bits with 5-bit words, else 2
-  }
   const uint64_t effective_divisor = divisor() ? divisor() : 65536;
-  return half_bits * effective_divisor;
+  return line_format().half_bits() * effective_divisor;
 }
 
 // When a character starting now ends.

@@ -30,6 +30,7 @@
 #include <functional>
 
 #include "platform/cables/line_endpoint.h"
+#include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
 #include "platform/cables/serial_line.h"
 #include "platform/cpu/scheduler.h"
@@ -104,6 +105,7 @@ class Uart8250 {
   bool loop() const { return (mcr_ & 0x10) != 0; }
   bool holding_empty() const { return !holding_full_; }
   uint8_t modem_inputs() const;
+  LineFormat line_format() const;
   uint8_t data_mask() const;
   uint64_t character_half_ticks() const;
   int64_t next_character_end(CharacterPace& pace);

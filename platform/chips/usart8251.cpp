@@ -227,7 +227,21 @@ bool Usart8251::asynchronous() const { return (mode_ & kModeFactorMask) != 0; }
 bool Usart8251::transmit_enabled() const { return (command_ & kCommandTransmitEnable) != 0; }
 bool Usart8251::receive_enabled() const { return (command_ & kCommandReceiveEnable) != 0; }
 
-uint8_t Usart8251::data_mask() const { return uint8_t((1u << (5 + ((mode_ >> 2) & 0x03))) - 1); }
+// The character the mode byte sets: 5 to 8 data bits, the parity bit, and
+// 1, 1.5 or 2 stop bits (the invalid code 0 as 1).
+LineFormat Usart8251::line_format() const {
+  LineFormat format;
+  format.data_bits = 5 + ((mode_ >> 2) & 0x03);
+  format.parity = (mode_ & kModeParityEnable) != 0;
+  switch (mode_ >> 6) {
+    case 2: format.stop_bits = LineFormat::StopBits::one_and_half; break;
+    case 3: format.stop_bits = LineFormat::StopBits::two; break;
+    default: format.stop_bits = LineFormat::StopBits::one; break;
+  }
+  return format;
+}
+
+uint8_t Usart8251::data_mask() const { return line_format().data_mask(); }
 
 bool Usart8251::line_running() const {
   return step_ == Step::command && asynchronous() && source_hz_ != 0 && divisor_ != 0;
@@ -236,14 +250,7 @@ bool Usart8251::line_running() const {
 // Start bit, data bits, parity bit and stop bits of one character, in half
 // periods of the source clock.
 uint64_t Usart8251::character_half_ticks() const {
-  const int data_bits = 5 + ((mode_ >> 2) & 0x03);
-  uint64_t half_bits = 2 * uint64_t(1 + data_bits + ((mode_ & kModeParityEnable) ? 1 : 0));
-  switch (mode_ >> 6) {
-    case 2: half_bits += 3; break;  // 1.5 stop bits
-    case 3: half_bits += 4; break;  // 2
-    default: half_bits += 2; break;  // 1 (the invalid 0 as 1)
-  }
-  return half_bits * divisor_ * clock_factor(mode_);
+  return line_format().half_bits() * divisor_ * clock_factor(mode_);
 }
 
 uint32_t Usart8251::bits_per_second() const {

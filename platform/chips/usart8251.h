@@ -31,6 +31,7 @@
 
 #include "platform/cables/line_endpoint.h"
 #include "platform/cables/serial_line.h"
+#include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
 #include "platform/cpu/scheduler.h"
 
@@ -93,6 +94,7 @@ class Usart8251 {
   bool asynchronous() const;
   bool transmit_enabled() const;
   bool receive_enabled() const;
+  LineFormat line_format() const;
   uint8_t data_mask() const;
   uint64_t character_half_ticks() const;
   bool line_running() const;
