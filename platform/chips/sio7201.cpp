@@ -105,16 +105,16 @@ void SioChannel::connect(LineEndpoint* endpoint) {
   report_speed();
 }
 
-void SioChannel::set_clock(int64_t input_hz, uint32_t divide_by) {
-  clock_hz_ = input_hz;
-  clock_divide_by_ = divide_by ? divide_by : 1;
+void SioChannel::set_clock(uint64_t source_hz, uint32_t divisor) {
+  source_hz_ = source_hz;
+  divisor_ = divisor ? divisor : 1;
   report_speed();
 }
 
 uint32_t SioChannel::bits_per_second() const {
-  if (clock_hz_ <= 0) return 0;
-  const uint64_t divide = uint64_t(clock_divide_by_) * clock_mode(wr_[4]);
-  return uint32_t((uint64_t(clock_hz_) + divide / 2) / divide);
+  if (source_hz_ == 0) return 0;
+  const uint64_t divide = uint64_t(divisor_) * clock_mode(wr_[4]);
+  return uint32_t((source_hz_ + divide / 2) / divide);
 }
 
 // --- register access ------------------------------------------------------------------
@@ -229,7 +229,7 @@ void SioChannel::poll_line() {
 }
 
 bool SioChannel::ready_to_receive() const {
-  return endpoint_ && !receiver_.busy() && clock_hz_ > 0;
+  return endpoint_ && !receiver_.busy() && source_hz_ != 0;
 }
 
 // Takes the far end's next byte when the receiver is free. The byte has
@@ -244,7 +244,7 @@ void SioChannel::start_receive() {
     (void)endpoint_->receive();
     return;
   }
-  receiver_.start(*endpoint_, character_half_counts(), uint64_t(clock_hz_));
+  receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
 }
 
 void SioChannel::finish_receive() {
@@ -284,8 +284,8 @@ bool SioChannel::wants(Cause cause) const {
 
 // Start, data, parity and stop bits of one character, in half periods of
 // the input clock.
-uint64_t SioChannel::character_half_counts() const {
-  return transmit_format().half_bits() * clock_mode(wr_[4]) * clock_divide_by_;
+uint64_t SioChannel::character_half_ticks() const {
+  return transmit_format().half_bits() * clock_mode(wr_[4]) * divisor_;
 }
 
 // The character the transmitter sends: write register 5's data bits, write
@@ -303,8 +303,8 @@ LineFormat SioChannel::transmit_format() const {
 }
 
 int64_t SioChannel::next_character_end(CharacterPace& pace) {
-  const uint64_t half_counts_per_second = 2 * uint64_t(clock_hz_ > 0 ? clock_hz_ : 1);
-  return pace.next_end(scheduler_.now_ns(), character_half_counts(), half_counts_per_second);
+  const uint64_t half_ticks_per_second = 2 * (source_hz_ != 0 ? source_hz_ : 1);
+  return pace.next_end(scheduler_.now_ns(), character_half_ticks(), half_ticks_per_second);
 }
 
 // --- outputs ---------------------------------------------------------------------------------

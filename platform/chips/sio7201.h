@@ -57,8 +57,8 @@ class SioChannel {
 
   // The cable; nullptr: nothing attached.
   void connect(LineEndpoint* endpoint);
-  // The bit clock: `input_hz` divided by `divide_by` (a counter's count).
-  void set_clock(int64_t input_hz, uint32_t divide_by);
+  // The bit clock: source_hz / divisor (a counter's count; 0 counts as 1).
+  void set_clock(uint64_t source_hz, uint32_t divisor);
   // Takes the next byte from the far end when the receiver is free.
   void poll_line();
   // Whether poll_line() would ask the endpoint for a byte now: a receiver
@@ -100,7 +100,7 @@ class SioChannel {
   uint8_t read_register1() const;
   uint8_t rx_mask() const;
   LineFormat transmit_format() const;
-  uint64_t character_half_counts() const;
+  uint64_t character_half_ticks() const;
   int64_t next_character_end(CharacterPace& pace);
   void update_outputs();
   void report_speed();
@@ -111,8 +111,8 @@ class SioChannel {
   Timer transmit_timer_;
   LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
-  int64_t clock_hz_ = 0;
-  uint32_t clock_divide_by_ = 1;
+  uint64_t source_hz_ = 0;
+  uint32_t divisor_ = 1;
 
   std::array<uint8_t, 8> wr_{};
   uint8_t pointer_ = 0;

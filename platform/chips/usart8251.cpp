@@ -45,7 +45,7 @@ Usart8251::Usart8251(Scheduler& scheduler)
     : scheduler_(scheduler),
       transmit_timer_(scheduler, [this] { finish_transmit(); }),
       receiver_(scheduler, LineReceiver::Landing::at_end, [this](uint8_t byte) { land(byte); },
-                [this] { after_receive(); }) {
+                [this] { finish_receive(); }) {
   transmit_timer_.mark_seen_outside();  // the far end hears the byte then
   reset();
 }
@@ -174,13 +174,12 @@ void Usart8251::start_transmit() {
   shift_ = buffer_;
   buffer_full_ = false;
   shifting_ = true;
-  shift_cut_by_break_ = outputs_.in_break;
-  transmit_timer_.arm(
-      transmit_pace_.next_end(scheduler_.now_ns(), character_half_ticks(), 2 * source_hz_));
+  shift_cut_by_break_ = line_.in_break;
+  transmit_timer_.arm(next_character_end(transmit_pace_));
 }
 
 void Usart8251::finish_transmit() {
-  const bool spoiled = shift_cut_by_break_ || outputs_.in_break;
+  const bool spoiled = shift_cut_by_break_ || line_.in_break;
   shifting_ = false;
   shift_cut_by_break_ = false;
   if (!spoiled && endpoint_) endpoint_->send(uint8_t(shift_ & data_mask()));
@@ -205,7 +204,7 @@ void Usart8251::start_receive() {
   if (ready_to_receive()) receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
 }
 
-void Usart8251::after_receive() {
+void Usart8251::finish_receive() {
   start_receive();
   update_irq();
 }
@@ -253,6 +252,12 @@ uint64_t Usart8251::character_half_ticks() const {
   return line_format().half_bits() * divisor_ * clock_factor(mode_);
 }
 
+// When a character starting now ends (the line is running: the clock is
+// set).
+int64_t Usart8251::next_character_end(CharacterPace& pace) {
+  return pace.next_end(scheduler_.now_ns(), character_half_ticks(), 2 * source_hz_);
+}
+
 uint32_t Usart8251::bits_per_second() const {
   const uint64_t per_bit = uint64_t(divisor_) * clock_factor(mode_);
   if (per_bit == 0 || source_hz_ == 0) return 0;
@@ -276,7 +281,7 @@ void Usart8251::update_outputs() {
   const bool rts_pin = (command_ & kCommandRts) != 0;
   const bool break_pin = (command_ & kCommandSendBreak) != 0;
   if (break_pin && shifting_) shift_cut_by_break_ = true;
-  outputs_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
+  line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
 // The one place the interrupt output is decided: the TxRDY pin (transmit

@@ -67,9 +67,9 @@ class Usart8251 {
   uint8_t mode() const { return mode_; }
   uint8_t command() const { return command_; }
   uint32_t bits_per_second() const;  // rounded; 0 without a clock or in a sync mode
-  bool dtr() const { return outputs_.dtr; }
-  bool rts() const { return outputs_.rts; }
-  bool in_break() const { return outputs_.in_break; }
+  bool dtr() const { return line_.dtr; }
+  bool rts() const { return line_.rts; }
+  bool in_break() const { return line_.in_break; }
   uint64_t overruns() const { return overruns_; }
 
  private:
@@ -84,11 +84,12 @@ class Usart8251 {
   // Transmitter: buffer -> shift register -> endpoint.
   void write_data(uint8_t value);
   void start_transmit();
+  int64_t next_character_end(CharacterPace& pace);
   void finish_transmit();
 
   // Receiver: endpoint -> (one character time) -> data register.
   void start_receive();
-  void after_receive();
+  void finish_receive();
   void land(uint8_t byte);
 
   bool asynchronous() const;
@@ -128,7 +129,7 @@ class Usart8251 {
   uint64_t overruns_ = 0;
 
   bool irq_level_ = false;
-  LineOutputs outputs_;
+  LineOutputs line_;
   uint32_t reported_bps_ = 0;
 };
 
