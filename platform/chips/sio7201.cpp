@@ -71,37 +71,28 @@ uint32_t clock_mode(uint8_t wr4) {
 // --- channel ------------------------------------------------------------------------
 
 SioChannel::SioChannel(Scheduler& scheduler, Sio7201& controller, int index)
-    : scheduler_(scheduler),
-      controller_(controller),
+    : controller_(controller),
       index_(index),
-      transmit_timer_(scheduler, [this] { finish_transmit(); }),
+      transmitter_(scheduler, line_, [this](uint8_t shifted, bool spoiled) { finish_transmit(shifted, spoiled); }),
       receiver_(scheduler, LineReceiver::Landing::at_once, [this](uint8_t byte) { land(byte); },
-                [this] { finish_receive(); }) {
-  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
-}
+                [this] { finish_receive(); }) {}
 
 void SioChannel::reset() {
-  transmit_timer_.cancel();
+  transmitter_.reset();
   receiver_.reset();
   wr_.fill(0);
   pointer_ = 0;
-  tx_buffer_full_ = false;
-  tx_buffer_ = 0;
-  shift_full_ = false;
-  shift_ = 0;
-  shift_cut_by_break_ = false;
   tx_pending_ = false;
   fifo_.clear();
   overrun_ = false;
   first_char_armed_ = true;
-  transmit_pace_ = CharacterPace{};
   clock_mode_set_ = false;
   update_outputs();  // DTR, RTS and break fall
 }
 
 void SioChannel::connect(LineEndpoint* endpoint) {
   endpoint_ = endpoint;
-  reported_bps_ = 0;
+  speed_.forget();
   report_speed();
 }
 
@@ -128,10 +119,9 @@ uint8_t SioChannel::read_data() {
 }
 
 void SioChannel::write_data(uint8_t value) {
-  tx_buffer_ = value;
-  tx_buffer_full_ = true;
+  transmitter_.hold(value);
   tx_pending_ = false;
-  if (!shift_full_ && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
+  if (!transmitter_.shifting() && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
 }
 
 uint8_t SioChannel::read_control() {
@@ -157,7 +147,9 @@ void SioChannel::write_control(uint8_t value) {
     }
     if (number == 5) {
       update_outputs();
-      if ((value & kWr5TransmitterEnable) && tx_buffer_full_ && !shift_full_) load_shift_register();
+      if ((value & kWr5TransmitterEnable) && transmitter_.holding_full() && !transmitter_.shifting()) {
+        load_shift_register();
+      }
     }
     if (number == 3 && (value & kWr3ReceiverEnable)) start_receive();
     return;
@@ -183,7 +175,7 @@ void SioChannel::command(uint8_t value) {
 uint8_t SioChannel::read_register0() const {
   uint8_t value = kRr0Dcd | kRr0Cts;
   if (!fifo_.empty()) value |= kRr0CharAvailable;
-  if (!tx_buffer_full_) value |= kRr0TransmitEmpty;
+  if (!transmitter_.holding_full()) value |= kRr0TransmitEmpty;
   if (index_ == kChannelA && controller_.pending_cause() != Sio7201::kNoCause) {
     value |= kRr0InterruptPending;
   }
@@ -192,32 +184,30 @@ uint8_t SioChannel::read_register0() const {
 
 uint8_t SioChannel::read_register1() const {
   uint8_t value = 0;
-  if (!tx_buffer_full_ && !shift_full_) value |= kRr1AllSent;
+  if (!transmitter_.holding_full() && !transmitter_.shifting()) value |= kRr1AllSent;
   if (overrun_) value |= kRr1Overrun;
   return value;
 }
 
 // --- transmitter -------------------------------------------------------------------------
 
+// The buffered byte moves into the idle shift register and starts on the
+// wire; the buffer is free again. Without a clock the character is timed
+// as though the input clock ran at 1 Hz.
 void SioChannel::load_shift_register() {
-  shift_ = tx_buffer_;
-  tx_buffer_full_ = false;
-  shift_full_ = true;
-  shift_cut_by_break_ = line_.in_break;
   tx_pending_ = true;
-  transmit_timer_.arm(next_character_end(transmit_pace_));
+  transmitter_.load(character_half_ticks(), source_hz_ != 0 ? source_hz_ : 1);
 }
 
-void SioChannel::finish_transmit() {
-  const uint8_t byte = uint8_t(shift_ & transmit_format().data_mask());
-  const bool spoiled = shift_cut_by_break_ || line_.in_break;
-  shift_full_ = false;
-  shift_cut_by_break_ = false;
+// A character's time on the wire is over: the far end hears it, unless a
+// break cut it short.
+void SioChannel::finish_transmit(uint8_t shifted, bool spoiled) {
+  const uint8_t byte = uint8_t(shifted & transmit_format().data_mask());
   if (!spoiled && endpoint_) {
     endpoint_->send(byte);
     receiver_.end_run();
   }
-  if (tx_buffer_full_ && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
+  if (transmitter_.holding_full() && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
   controller_.update_irq();
 }
 
@@ -302,27 +292,19 @@ LineFormat SioChannel::transmit_format() const {
   return format;
 }
 
-int64_t SioChannel::next_character_end(CharacterPace& pace) {
-  const uint64_t half_ticks_per_second = 2 * (source_hz_ != 0 ? source_hz_ : 1);
-  return pace.next_end(scheduler_.now_ns(), character_half_ticks(), half_ticks_per_second);
-}
-
 // --- outputs ---------------------------------------------------------------------------------
 
 void SioChannel::update_outputs() {
   const bool dtr_pin = (wr_[5] & kWr5Dtr) != 0;
   const bool rts_pin = (wr_[5] & kWr5Rts) != 0;
   const bool break_pin = (wr_[5] & kWr5Break) != 0;
-  if (break_pin && shift_full_) shift_cut_by_break_ = true;
+  if (break_pin) transmitter_.break_on();
   line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
 // The line hears a rate once the clock mode has been programmed.
 void SioChannel::report_speed() {
-  const uint32_t bps = bits_per_second();
-  if (!clock_mode_set_ || bps == 0 || bps == reported_bps_) return;
-  reported_bps_ = bps;
-  if (endpoint_) endpoint_->set_speed(bps);
+  if (clock_mode_set_) speed_.report(endpoint_, bits_per_second());
 }
 
 // --- controller ------------------------------------------------------------------------------

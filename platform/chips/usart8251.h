@@ -33,6 +33,7 @@
 #include "platform/cables/serial_line.h"
 #include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
+#include "platform/chips/line_transmitter.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {
@@ -84,8 +85,7 @@ class Usart8251 {
   // Transmitter: buffer -> shift register -> endpoint.
   void write_data(uint8_t value);
   void start_transmit();
-  int64_t next_character_end(CharacterPace& pace);
-  void finish_transmit();
+  void finish_transmit(uint8_t shifted, bool spoiled);
 
   // Receiver: endpoint -> (one character time) -> data register.
   void start_receive();
@@ -103,8 +103,7 @@ class Usart8251 {
   void update_outputs();
   void update_irq();
 
-  Scheduler& scheduler_;
-  Timer transmit_timer_;
+  LineTransmitter transmitter_;
   LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
   uint64_t source_hz_ = 0;
@@ -114,12 +113,6 @@ class Usart8251 {
   uint8_t mode_ = 0;
   uint8_t command_ = 0;
 
-  uint8_t buffer_ = 0;
-  bool buffer_full_ = false;
-  uint8_t shift_ = 0;
-  bool shifting_ = false;
-  bool shift_cut_by_break_ = false;
-  CharacterPace transmit_pace_;
 
   uint8_t received_ = 0;
   bool receiver_ready_ = false;
@@ -130,7 +123,7 @@ class Usart8251 {
 
   bool irq_level_ = false;
   LineOutputs line_;
-  uint32_t reported_bps_ = 0;
+  SpeedReport speed_;
 };
 
 }  // namespace platform
