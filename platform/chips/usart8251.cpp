@@ -170,6 +170,16 @@ void Usart8251::start_transmit() {
 
 // A character's time on the wire is over: the far end hears it, unless a
 // break cut it short.
+//
+// Unlike the 8250 and the 7201, this chip does not end the receiver's run
+// after sending, and need not. Ending the run stops a byte that comes in
+// late from being taken early to catch up with its run's schedule
+// (CharacterPace::rest_end), since an answer to what was sent belongs to no
+// earlier run. This receiver never catches up: each byte shifts in over its
+// own character time from the moment it is taken (Landing::at_end). All
+// ending the run would change here is that a byte taken the very nanosecond
+// the last one ended would be timed from a new origin instead of continuing
+// the run's, which only lets rounding drift in.
 void Usart8251::finish_transmit(uint8_t shifted, bool spoiled) {
   if (!spoiled && endpoint_) endpoint_->send(uint8_t(shifted & data_mask()));
   start_transmit();
