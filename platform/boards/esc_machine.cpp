@@ -60,7 +60,7 @@ struct EscParts {
 
   // Counters 0 and 1 clock channels A and B.
   void clock_channel(int counter) {
-    if (counter < 2) sio.channel(counter).set_clock(pit.input_hz(counter), pit.reload(counter));
+    if (counter < 2) sio.channel(counter).set_clock(uint64_t(pit.input_hz(counter)), pit.reload(counter));
   }
 
   Pic8259 pic{kPowerOnMask, kVectorBase};

@@ -56,6 +56,8 @@ class LineReceiver {
   }
 
   // This end sent something: what comes next is an answer, a run of its own.
+  // Only a Landing::at_once receiver catches up on late bytes, so only its
+  // chip needs to say so.
   void end_run() { pace_.end_run(); }
 
   bool busy() const { return timer_.armed(); }

@@ -71,50 +71,41 @@ uint32_t clock_mode(uint8_t wr4) {
 // --- channel ------------------------------------------------------------------------
 
 SioChannel::SioChannel(Scheduler& scheduler, Sio7201& controller, int index)
-    : scheduler_(scheduler),
-      controller_(controller),
+    : controller_(controller),
       index_(index),
-      transmit_timer_(scheduler, [this] { finish_transmit(); }),
+      transmitter_(scheduler, line_, [this](uint8_t shifted, bool spoiled) { finish_transmit(shifted, spoiled); }),
       receiver_(scheduler, LineReceiver::Landing::at_once, [this](uint8_t byte) { land(byte); },
-                [this] { finish_receive(); }) {
-  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
-}
+                [this] { finish_receive(); }) {}
 
 void SioChannel::reset() {
-  transmit_timer_.cancel();
+  transmitter_.reset();
   receiver_.reset();
   wr_.fill(0);
   pointer_ = 0;
-  tx_buffer_full_ = false;
-  tx_buffer_ = 0;
-  shift_full_ = false;
-  shift_ = 0;
-  shift_cut_by_break_ = false;
   tx_pending_ = false;
   fifo_.clear();
   overrun_ = false;
   first_char_armed_ = true;
-  transmit_pace_ = CharacterPace{};
   clock_mode_set_ = false;
   update_outputs();  // DTR, RTS and break fall
 }
 
 void SioChannel::connect(LineEndpoint* endpoint) {
   endpoint_ = endpoint;
-  reported_bps_ = 0;
+  speed_.forget();
   report_speed();
 }
 
-void SioChannel::set_clock(int64_t input_hz, uint32_t divide_by) {
-  clock_hz_ = input_hz;
-  clock_divide_by_ = divide_by ? divide_by : 1;
+void SioChannel::set_clock(uint64_t source_hz, uint32_t divisor) {
+  source_hz_ = source_hz;
+  divisor_ = divisor ? divisor : 1;
   report_speed();
 }
 
 uint32_t SioChannel::bits_per_second() const {
-  if (clock_hz_ <= 0) return 0;
-  const uint64_t divide = uint64_t(clock_divide_by_) * clock_mode(wr_[4]);
-  return uint32_t((uint64_t(clock_hz_) + divide / 2) / divide);
+  if (source_hz_ == 0) return 0;
+  const uint64_t divide = uint64_t(divisor_) * clock_mode(wr_[4]);
+  return uint32_t((source_hz_ + divide / 2) / divide);
 }
 
 // --- register access ------------------------------------------------------------------
@@ -128,10 +119,9 @@ uint8_t SioChannel::read_data() {
 }
 
 void SioChannel::write_data(uint8_t value) {
-  tx_buffer_ = value;
-  tx_buffer_full_ = true;
+  transmitter_.hold(value);
   tx_pending_ = false;
-  if (!shift_full_ && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
+  if (!transmitter_.shifting() && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
 }
 
 uint8_t SioChannel::read_control() {
@@ -157,7 +147,9 @@ void SioChannel::write_control(uint8_t value) {
     }
     if (number == 5) {
       update_outputs();
-      if ((value & kWr5TransmitterEnable) && tx_buffer_full_ && !shift_full_) load_shift_register();
+      if ((value & kWr5TransmitterEnable) && transmitter_.holding_full() && !transmitter_.shifting()) {
+        load_shift_register();
+      }
     }
     if (number == 3 && (value & kWr3ReceiverEnable)) start_receive();
     return;
@@ -183,7 +175,7 @@ void SioChannel::command(uint8_t value) {
 uint8_t SioChannel::read_register0() const {
   uint8_t value = kRr0Dcd | kRr0Cts;
   if (!fifo_.empty()) value |= kRr0CharAvailable;
-  if (!tx_buffer_full_) value |= kRr0TransmitEmpty;
+  if (!transmitter_.holding_full()) value |= kRr0TransmitEmpty;
   if (index_ == kChannelA && controller_.pending_cause() != Sio7201::kNoCause) {
     value |= kRr0InterruptPending;
   }
@@ -192,32 +184,30 @@ uint8_t SioChannel::read_register0() const {
 
 uint8_t SioChannel::read_register1() const {
   uint8_t value = 0;
-  if (!tx_buffer_full_ && !shift_full_) value |= kRr1AllSent;
+  if (!transmitter_.holding_full() && !transmitter_.shifting()) value |= kRr1AllSent;
   if (overrun_) value |= kRr1Overrun;
   return value;
 }
 
 // --- transmitter -------------------------------------------------------------------------
 
+// The buffered byte moves into the idle shift register and starts on the
+// wire; the buffer is free again. Without a clock the character is timed
+// as though the input clock ran at 1 Hz.
 void SioChannel::load_shift_register() {
-  shift_ = tx_buffer_;
-  tx_buffer_full_ = false;
-  shift_full_ = true;
-  shift_cut_by_break_ = line_.in_break;
   tx_pending_ = true;
-  transmit_timer_.arm(next_character_end(transmit_pace_));
+  transmitter_.load(character_half_ticks(), source_hz_ != 0 ? source_hz_ : 1);
 }
 
-void SioChannel::finish_transmit() {
-  const uint8_t byte = uint8_t(shift_ & ((1u << data_bits(wr_[5] >> 5)) - 1));
-  const bool spoiled = shift_cut_by_break_ || line_.in_break;
-  shift_full_ = false;
-  shift_cut_by_break_ = false;
+// A character's time on the wire is over: the far end hears it, unless a
+// break cut it short.
+void SioChannel::finish_transmit(uint8_t shifted, bool spoiled) {
+  const uint8_t byte = uint8_t(shifted & transmit_format().data_mask());
   if (!spoiled && endpoint_) {
     endpoint_->send(byte);
     receiver_.end_run();
   }
-  if (tx_buffer_full_ && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
+  if (transmitter_.holding_full() && (wr_[5] & kWr5TransmitterEnable)) load_shift_register();
   controller_.update_irq();
 }
 
@@ -229,7 +219,7 @@ void SioChannel::poll_line() {
 }
 
 bool SioChannel::ready_to_receive() const {
-  return endpoint_ && !receiver_.busy() && clock_hz_ > 0;
+  return endpoint_ && !receiver_.busy() && source_hz_ != 0;
 }
 
 // Takes the far end's next byte when the receiver is free. The byte has
@@ -244,7 +234,7 @@ void SioChannel::start_receive() {
     (void)endpoint_->receive();
     return;
   }
-  receiver_.start(*endpoint_, character_half_counts(), uint64_t(clock_hz_));
+  receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
 }
 
 void SioChannel::finish_receive() {
@@ -284,19 +274,22 @@ bool SioChannel::wants(Cause cause) const {
 
 // Start, data, parity and stop bits of one character, in half periods of
 // the input clock.
-uint64_t SioChannel::character_half_counts() const {
-  uint64_t half_bits = 2 * uint64_t(1 + data_bits(wr_[5] >> 5) + ((wr_[4] & kWr4Parity) ? 1 : 0));
-  switch ((wr_[4] >> 2) & 3) {
-    case 2: half_bits += 3; break;  // 1.5 stop bits
-    case 3: half_bits += 4; break;
-    default: half_bits += 2; break;
-  }
-  return half_bits * clock_mode(wr_[4]) * clock_divide_by_;
+uint64_t SioChannel::character_half_ticks() const {
+  return transmit_format().half_bits() * clock_mode(wr_[4]) * divisor_;
 }
 
-int64_t SioChannel::next_character_end(CharacterPace& pace) {
-  const uint64_t half_counts_per_second = 2 * uint64_t(clock_hz_ > 0 ? clock_hz_ : 1);
-  return pace.next_end(scheduler_.now_ns(), character_half_counts(), half_counts_per_second);
+// The character the transmitter sends: write register 5's data bits, write
+// register 4's parity and stop bits (the invalid code 0 as 1).
+LineFormat SioChannel::transmit_format() const {
+  LineFormat format;
+  format.data_bits = data_bits(wr_[5] >> 5);
+  format.parity = (wr_[4] & kWr4Parity) != 0;
+  switch ((wr_[4] >> 2) & 3) {
+    case 2: format.stop_bits = LineFormat::StopBits::one_and_half; break;
+    case 3: format.stop_bits = LineFormat::StopBits::two; break;
+    default: format.stop_bits = LineFormat::StopBits::one; break;
+  }
+  return format;
 }
 
 // --- outputs ---------------------------------------------------------------------------------
@@ -305,16 +298,13 @@ void SioChannel::update_outputs() {
   const bool dtr_pin = (wr_[5] & kWr5Dtr) != 0;
   const bool rts_pin = (wr_[5] & kWr5Rts) != 0;
   const bool break_pin = (wr_[5] & kWr5Break) != 0;
-  if (break_pin && shift_full_) shift_cut_by_break_ = true;
+  if (break_pin) transmitter_.break_on();
   line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
 // The line hears a rate once the clock mode has been programmed.
 void SioChannel::report_speed() {
-  const uint32_t bps = bits_per_second();
-  if (!clock_mode_set_ || bps == 0 || bps == reported_bps_) return;
-  reported_bps_ = bps;
-  if (endpoint_) endpoint_->set_speed(bps);
+  if (clock_mode_set_) speed_.report(endpoint_, bits_per_second());
 }
 
 // --- controller ------------------------------------------------------------------------------

@@ -40,7 +40,9 @@
 #include <memory>
 
 #include "platform/cables/line_endpoint.h"
+#include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
+#include "platform/chips/line_transmitter.h"
 #include "platform/cables/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
@@ -56,8 +58,8 @@ class SioChannel {
 
   // The cable; nullptr: nothing attached.
   void connect(LineEndpoint* endpoint);
-  // The bit clock: `input_hz` divided by `divide_by` (a counter's count).
-  void set_clock(int64_t input_hz, uint32_t divide_by);
+  // The bit clock: source_hz / divisor (a counter's count; 0 counts as 1).
+  void set_clock(uint64_t source_hz, uint32_t divisor);
   // Takes the next byte from the far end when the receiver is free.
   void poll_line();
   // Whether poll_line() would ask the endpoint for a byte now: a receiver
@@ -88,7 +90,7 @@ class SioChannel {
   void command(uint8_t value);
 
   void load_shift_register();
-  void finish_transmit();
+  void finish_transmit(uint8_t shifted, bool spoiled);
   void start_receive();
   void finish_receive();
   void land(uint8_t byte);
@@ -98,28 +100,22 @@ class SioChannel {
   uint8_t read_register0() const;
   uint8_t read_register1() const;
   uint8_t rx_mask() const;
-  uint64_t character_half_counts() const;
-  int64_t next_character_end(CharacterPace& pace);
+  LineFormat transmit_format() const;
+  uint64_t character_half_ticks() const;
   void update_outputs();
   void report_speed();
 
-  Scheduler& scheduler_;
   Sio7201& controller_;
   int index_;
-  Timer transmit_timer_;
+  LineTransmitter transmitter_;
   LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
-  int64_t clock_hz_ = 0;
-  uint32_t clock_divide_by_ = 1;
+  uint64_t source_hz_ = 0;
+  uint32_t divisor_ = 1;
 
   std::array<uint8_t, 8> wr_{};
   uint8_t pointer_ = 0;
-  // Transmitter: buffer -> shift register -> line.
-  bool tx_buffer_full_ = false;
-  uint8_t tx_buffer_ = 0;
-  bool shift_full_ = false;
-  uint8_t shift_ = 0;
-  bool shift_cut_by_break_ = false;
+  // Transmitter: buffer -> shift register -> line (transmitter_).
   bool tx_pending_ = false;  // the buffer became empty
   // Receiver: line -> three-character FIFO; the receiver rests for the
   // character's time.
@@ -127,12 +123,10 @@ class SioChannel {
   std::deque<uint8_t> fifo_;
   bool overrun_ = false;
   bool first_char_armed_ = true;  // receive interrupt on the first character only
-  // In half periods of the input clock.
-  CharacterPace transmit_pace_;
   uint64_t overruns_ = 0;
   LineOutputs line_;
   bool clock_mode_set_ = false;  // write register 4 written since reset
-  uint32_t reported_bps_ = 0;
+  SpeedReport speed_;
 };
 
 class Sio7201 {

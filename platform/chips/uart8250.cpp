@@ -51,25 +51,19 @@ constexpr uint8_t kCableModemInputs = 0xB0;
 constexpr uint8_t kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80;
 constexpr uint8_t kMsrTrailingRi = 0x04;
 
-constexpr uint64_t kHalfTicksPerSecond = 2 * uint64_t(Uart8250::kClockHz);
-
 }  // namespace
 
 Uart8250::Uart8250(Scheduler& scheduler)
-    : scheduler_(scheduler),
-      transmit_timer_(scheduler, [this] { finish_transmit(); }),
+    : transmitter_(scheduler, line_, [this](uint8_t shifted, bool spoiled) { finish_transmit(shifted, spoiled); }),
       receiver_(scheduler, LineReceiver::Landing::at_once, [this](uint8_t byte) { land(byte); },
                 [this] { finish_receive(); }) {
-  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
   reset();
 }
 
 void Uart8250::reset() {
-  transmit_timer_.cancel();
+  transmitter_.reset();
   receiver_.reset();
   receive_buffer_ = 0;
-  holding_ = 0;
-  shift_ = 0;
   ier_ = 0;
   lcr_ = 0;
   mcr_ = 0;
@@ -79,13 +73,9 @@ void Uart8250::reset() {
   modem_deltas_ = 0;
   data_ready_ = false;
   overrun_ = false;
-  holding_full_ = false;
-  shift_full_ = false;
-  shift_cut_by_break_ = false;
   holding_empty_pending_ = false;
-  transmit_pace_ = CharacterPace{};
   overruns_ = 0;
-  reported_bps_ = 0;
+  speed_.forget();
   // DTR, RTS and break fall with the power; a connected endpoint hears it.
   update_outputs();
   update_irq();
@@ -93,7 +83,7 @@ void Uart8250::reset() {
 
 void Uart8250::connect(LineEndpoint* endpoint) {
   endpoint_ = endpoint;
-  reported_bps_ = 0;
+  speed_.forget();
 }
 
 // --- register access -----------------------------------------------------------------
@@ -204,35 +194,29 @@ void Uart8250::write_modem_control(uint8_t value) {
 // --- transmitter ---------------------------------------------------------------------
 
 void Uart8250::write_holding(uint8_t value) {
-  holding_ = value;
-  holding_full_ = true;
+  transmitter_.hold(value);
   holding_empty_pending_ = false;
-  if (!shift_full_) load_shift_register();
+  if (!transmitter_.shifting()) load_shift_register();
 }
 
 // The held byte moves into the idle shift register and starts on the wire;
 // the holding register is free again.
 void Uart8250::load_shift_register() {
-  shift_ = holding_;
-  holding_full_ = false;
-  shift_full_ = true;
-  shift_cut_by_break_ = line_.in_break;
   holding_empty_pending_ = true;
-  transmit_timer_.arm(next_character_end(transmit_pace_));
+  transmitter_.load(character_half_ticks(), kClockHz);
 }
 
-void Uart8250::finish_transmit() {
-  const uint8_t byte = uint8_t(shift_ & data_mask());
-  const bool spoiled = shift_cut_by_break_ || line_.in_break;
-  shift_full_ = false;
-  shift_cut_by_break_ = false;
+// A character's time on the wire is over: the far end hears it (one cut by
+// a break it does not), or in loop-back the receiver does.
+void Uart8250::finish_transmit(uint8_t shifted, bool spoiled) {
+  const uint8_t byte = uint8_t(shifted & data_mask());
   if (loop()) {
     land(byte);
   } else if (!spoiled && endpoint_) {
     endpoint_->send(byte);
     receiver_.end_run();
   }
-  if (holding_full_) load_shift_register();
+  if (transmitter_.holding_full()) load_shift_register();
   update_irq();
 }
 
@@ -272,34 +256,33 @@ void Uart8250::land(uint8_t byte) {
 
 // --- line timing ---------------------------------------------------------------------
 
-uint8_t Uart8250::data_mask() const { return uint8_t((1u << (5 + (lcr_ & 0x03))) - 1); }
+// The character the line control register sets: 5 to 8 data bits, the
+// parity bit, and one stop bit or two (1.5 with 5-bit words).
+LineFormat Uart8250::line_format() const {
+  LineFormat format;
+  format.data_bits = 5 + (lcr_ & 0x03);
+  format.parity = (lcr_ & kLcrParity) != 0;
+  if (!(lcr_ & kLcrStopBits)) {
+    format.stop_bits = LineFormat::StopBits::one;
+  } else {
+    format.stop_bits = format.data_bits == 5 ? LineFormat::StopBits::one_and_half : LineFormat::StopBits::two;
+  }
+  return format;
+}
+
+uint8_t Uart8250::data_mask() const { return line_format().data_mask(); }
 
 // Start bit, data bits, parity bit and stop bits of one character, in half
 // periods of the 115,200 Hz clock.
 uint64_t Uart8250::character_half_ticks() const {
-  const int data_bits = 5 + (lcr_ & 0x03);
-  uint64_t half_bits = 2 * uint64_t(1 + data_bits + ((lcr_ & kLcrParity) ? 1 : 0));
-  if (!(lcr_ & kLcrStopBits)) {
-    half_bits += 2;
-  } else {
-    half_bits += data_bits == 5 ? 3 : 4;  // 1.5 stop bits with 5-bit words, else 2
-  }
   const uint64_t effective_divisor = divisor() ? divisor() : 65536;
-  return half_bits * effective_divisor;
-}
-
-// When a character starting now ends.
-int64_t Uart8250::next_character_end(CharacterPace& pace) {
-  return pace.next_end(scheduler_.now_ns(), character_half_ticks(), kHalfTicksPerSecond);
+  return line_format().half_bits() * effective_divisor;
 }
 
 // --- outputs -------------------------------------------------------------------------
 
 void Uart8250::report_speed() {
-  const uint32_t bps = bits_per_second();
-  if (bps == 0 || bps == reported_bps_) return;
-  reported_bps_ = bps;
-  if (endpoint_) endpoint_->set_speed(bps);
+  speed_.report(endpoint_, bits_per_second());
 }
 
 // The modem inputs: in loop-back mode the modem control outputs, wired
@@ -320,7 +303,7 @@ void Uart8250::update_outputs() {
   const bool dtr_pin = (mcr_ & kMcrDtr) && !loop();
   const bool rts_pin = (mcr_ & kMcrRts) && !loop();
   const bool break_pin = (lcr_ & kLcrBreak) && !loop();
-  if (break_pin && shift_full_) shift_cut_by_break_ = true;
+  if (break_pin) transmitter_.break_on();
   line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
@@ -353,6 +336,6 @@ bool Uart8250::rts() const { return line_.rts; }
 bool Uart8250::out2() const { return (mcr_ & kMcrOut2) && !loop(); }
 bool Uart8250::in_break() const { return line_.in_break; }
 uint64_t Uart8250::overruns() const { return overruns_; }
-bool Uart8250::transmitter_empty() const { return !holding_full_ && !shift_full_; }
+bool Uart8250::transmitter_empty() const { return !transmitter_.holding_full() && !transmitter_.shifting(); }
 
 }  // namespace platform

@@ -30,7 +30,9 @@
 #include <functional>
 
 #include "platform/cables/line_endpoint.h"
+#include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
+#include "platform/chips/line_transmitter.h"
 #include "platform/cables/serial_line.h"
 #include "platform/cpu/scheduler.h"
 
@@ -94,7 +96,7 @@ class Uart8250 {
   // Transmitter: holding register -> shift register -> endpoint.
   void write_holding(uint8_t value);
   void load_shift_register();
-  void finish_transmit();
+  void finish_transmit(uint8_t shifted, bool spoiled);
 
   // Receiver: endpoint -> receive buffer, then one character time of rest.
   void start_receive();
@@ -102,25 +104,22 @@ class Uart8250 {
   void land(uint8_t byte);
 
   bool loop() const { return (mcr_ & 0x10) != 0; }
-  bool holding_empty() const { return !holding_full_; }
+  bool holding_empty() const { return !transmitter_.holding_full(); }
   uint8_t modem_inputs() const;
+  LineFormat line_format() const;
   uint8_t data_mask() const;
   uint64_t character_half_ticks() const;
-  int64_t next_character_end(CharacterPace& pace);
   void report_speed();
   void update_outputs();
   int pending_interrupt() const;  // the IIR value
   void update_irq();
 
-  Scheduler& scheduler_;
-  Timer transmit_timer_;
+  LineTransmitter transmitter_;
   LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
 
   // Registers.
   uint8_t receive_buffer_ = 0;
-  uint8_t holding_ = 0;
-  uint8_t shift_ = 0;
   uint8_t ier_ = 0;
   uint8_t lcr_ = 0;
   uint8_t mcr_ = 0;
@@ -132,19 +131,13 @@ class Uart8250 {
   // Conditions.
   bool data_ready_ = false;
   bool overrun_ = false;
-  bool holding_full_ = false;
-  bool shift_full_ = false;
-  bool shift_cut_by_break_ = false;
   bool holding_empty_pending_ = false;  // the THR-empty interrupt condition
-  // In half periods of the 115,200 Hz clock (halves make 1.5 stop bits
-  // exact).
-  CharacterPace transmit_pace_;
   uint64_t overruns_ = 0;
 
   // Outputs as last driven.
   bool irq_level_ = false;
   LineOutputs line_;
-  uint32_t reported_bps_ = 0;
+  SpeedReport speed_;
 };
 
 }  // namespace platform

@@ -42,34 +42,27 @@ uint32_t clock_factor(uint8_t mode) {
 }  // namespace
 
 Usart8251::Usart8251(Scheduler& scheduler)
-    : scheduler_(scheduler),
-      transmit_timer_(scheduler, [this] { finish_transmit(); }),
+    : transmitter_(scheduler, line_, [this](uint8_t shifted, bool spoiled) { finish_transmit(shifted, spoiled); }),
       receiver_(scheduler, LineReceiver::Landing::at_end, [this](uint8_t byte) { land(byte); },
-                [this] { after_receive(); }) {
-  transmit_timer_.mark_seen_outside();  // the far end hears the byte then
+                [this] { finish_receive(); }) {
   reset();
 }
 
 void Usart8251::reset() {
   mode_ = 0;
-  transmit_pace_ = CharacterPace{};
+  transmitter_.reset();
   overruns_ = 0;
-  reported_bps_ = 0;
+  speed_.forget();
   internal_reset();
 }
 
 // Back to expecting a mode byte with the command cleared: transmitter and
 // receiver stopped and emptied, DTR, RTS and break off.
 void Usart8251::internal_reset() {
-  transmit_timer_.cancel();
+  transmitter_.empty();
   receiver_.reset();
   step_ = Step::mode;
   command_ = 0;
-  buffer_ = 0;
-  buffer_full_ = false;
-  shift_ = 0;
-  shifting_ = false;
-  shift_cut_by_break_ = false;
   received_ = 0;
   receiver_ready_ = false;
   parity_error_ = false;
@@ -81,7 +74,7 @@ void Usart8251::internal_reset() {
 
 void Usart8251::connect(LineEndpoint* endpoint) {
   endpoint_ = endpoint;
-  reported_bps_ = 0;
+  speed_.forget();
 }
 
 void Usart8251::set_clock(uint64_t source_hz, uint32_t divisor) {
@@ -118,9 +111,9 @@ void Usart8251::write(int offset, uint8_t value) {
 
 uint8_t Usart8251::read_status() const {
   uint8_t value = kStatusDsr;
-  if (!buffer_full_) value |= kStatusTransmitterReady;
+  if (!transmitter_.holding_full()) value |= kStatusTransmitterReady;
   if (receiver_ready_) value |= kStatusReceiverReady;
-  if (!buffer_full_ && !shifting_) value |= kStatusTransmitterEmpty;
+  if (!transmitter_.holding_full() && !transmitter_.shifting()) value |= kStatusTransmitterEmpty;
   if (parity_error_) value |= kStatusParityError;
   if (overrun_error_) value |= kStatusOverrunError;
   if (framing_error_) value |= kStatusFramingError;
@@ -162,28 +155,33 @@ void Usart8251::write_command(uint8_t value) {
 // --- transmitter ---------------------------------------------------------------------
 
 void Usart8251::write_data(uint8_t value) {
-  buffer_ = value;
-  buffer_full_ = true;
+  transmitter_.hold(value);
   start_transmit();
 }
 
 // The buffered byte moves into the idle shift register and starts on the
 // wire, once transmit is enabled and the line has a clock.
 void Usart8251::start_transmit() {
-  if (!buffer_full_ || shifting_ || !transmit_enabled() || !line_running()) return;
-  shift_ = buffer_;
-  buffer_full_ = false;
-  shifting_ = true;
-  shift_cut_by_break_ = outputs_.in_break;
-  transmit_timer_.arm(
-      transmit_pace_.next_end(scheduler_.now_ns(), character_half_ticks(), 2 * source_hz_));
+  if (!transmitter_.holding_full() || transmitter_.shifting() || !transmit_enabled() || !line_running()) {
+    return;
+  }
+  transmitter_.load(character_half_ticks(), source_hz_);
 }
 
-void Usart8251::finish_transmit() {
-  const bool spoiled = shift_cut_by_break_ || outputs_.in_break;
-  shifting_ = false;
-  shift_cut_by_break_ = false;
-  if (!spoiled && endpoint_) endpoint_->send(uint8_t(shift_ & data_mask()));
+// A character's time on the wire is over: the far end hears it, unless a
+// break cut it short.
+//
+// Unlike the 8250 and the 7201, this chip does not end the receiver's run
+// after sending, and need not. Ending the run stops a byte that comes in
+// late from being taken early to catch up with its run's schedule
+// (CharacterPace::rest_end), since an answer to what was sent belongs to no
+// earlier run. This receiver never catches up: each byte shifts in over its
+// own character time from the moment it is taken (Landing::at_end). All
+// ending the run would change here is that a byte taken the very nanosecond
+// the last one ended would be timed from a new origin instead of continuing
+// the run's, which only lets rounding drift in.
+void Usart8251::finish_transmit(uint8_t shifted, bool spoiled) {
+  if (!spoiled && endpoint_) endpoint_->send(uint8_t(shifted & data_mask()));
   start_transmit();
   update_irq();
 }
@@ -205,7 +203,7 @@ void Usart8251::start_receive() {
   if (ready_to_receive()) receiver_.start(*endpoint_, character_half_ticks(), source_hz_);
 }
 
-void Usart8251::after_receive() {
+void Usart8251::finish_receive() {
   start_receive();
   update_irq();
 }
@@ -227,7 +225,21 @@ bool Usart8251::asynchronous() const { return (mode_ & kModeFactorMask) != 0; }
 bool Usart8251::transmit_enabled() const { return (command_ & kCommandTransmitEnable) != 0; }
 bool Usart8251::receive_enabled() const { return (command_ & kCommandReceiveEnable) != 0; }
 
-uint8_t Usart8251::data_mask() const { return uint8_t((1u << (5 + ((mode_ >> 2) & 0x03))) - 1); }
+// The character the mode byte sets: 5 to 8 data bits, the parity bit, and
+// 1, 1.5 or 2 stop bits (the invalid code 0 as 1).
+LineFormat Usart8251::line_format() const {
+  LineFormat format;
+  format.data_bits = 5 + ((mode_ >> 2) & 0x03);
+  format.parity = (mode_ & kModeParityEnable) != 0;
+  switch (mode_ >> 6) {
+    case 2: format.stop_bits = LineFormat::StopBits::one_and_half; break;
+    case 3: format.stop_bits = LineFormat::StopBits::two; break;
+    default: format.stop_bits = LineFormat::StopBits::one; break;
+  }
+  return format;
+}
+
+uint8_t Usart8251::data_mask() const { return line_format().data_mask(); }
 
 bool Usart8251::line_running() const {
   return step_ == Step::command && asynchronous() && source_hz_ != 0 && divisor_ != 0;
@@ -236,14 +248,7 @@ bool Usart8251::line_running() const {
 // Start bit, data bits, parity bit and stop bits of one character, in half
 // periods of the source clock.
 uint64_t Usart8251::character_half_ticks() const {
-  const int data_bits = 5 + ((mode_ >> 2) & 0x03);
-  uint64_t half_bits = 2 * uint64_t(1 + data_bits + ((mode_ & kModeParityEnable) ? 1 : 0));
-  switch (mode_ >> 6) {
-    case 2: half_bits += 3; break;  // 1.5 stop bits
-    case 3: half_bits += 4; break;  // 2
-    default: half_bits += 2; break;  // 1 (the invalid 0 as 1)
-  }
-  return half_bits * divisor_ * clock_factor(mode_);
+  return line_format().half_bits() * divisor_ * clock_factor(mode_);
 }
 
 uint32_t Usart8251::bits_per_second() const {
@@ -255,11 +260,7 @@ uint32_t Usart8251::bits_per_second() const {
 // --- outputs -------------------------------------------------------------------------
 
 void Usart8251::report_speed() {
-  if (!line_running()) return;
-  const uint32_t bps = bits_per_second();
-  if (bps == 0 || bps == reported_bps_) return;
-  reported_bps_ = bps;
-  if (endpoint_) endpoint_->set_speed(bps);
+  if (line_running()) speed_.report(endpoint_, bits_per_second());
 }
 
 // Drives DTR, RTS and break onto the cable, telling the endpoint of each
@@ -268,14 +269,14 @@ void Usart8251::update_outputs() {
   const bool dtr_pin = (command_ & kCommandDtr) != 0;
   const bool rts_pin = (command_ & kCommandRts) != 0;
   const bool break_pin = (command_ & kCommandSendBreak) != 0;
-  if (break_pin && shifting_) shift_cut_by_break_ = true;
-  outputs_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
+  if (break_pin) transmitter_.break_on();
+  line_.drive(endpoint_, dtr_pin, rts_pin, break_pin);
 }
 
 // The one place the interrupt output is decided: the TxRDY pin (transmit
 // enabled and the buffer free) or the RxRDY pin.
 void Usart8251::update_irq() {
-  const bool transmitter_ready_pin = transmit_enabled() && !buffer_full_;
+  const bool transmitter_ready_pin = transmit_enabled() && !transmitter_.holding_full();
   const bool level = transmitter_ready_pin || receiver_ready_;
   if (level == irq_level_) return;
   irq_level_ = level;

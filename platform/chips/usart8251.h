@@ -31,7 +31,9 @@
 
 #include "platform/cables/line_endpoint.h"
 #include "platform/cables/serial_line.h"
+#include "platform/chips/line_format.h"
 #include "platform/chips/line_receiver.h"
+#include "platform/chips/line_transmitter.h"
 #include "platform/cpu/scheduler.h"
 
 namespace platform {
@@ -66,9 +68,9 @@ class Usart8251 {
   uint8_t mode() const { return mode_; }
   uint8_t command() const { return command_; }
   uint32_t bits_per_second() const;  // rounded; 0 without a clock or in a sync mode
-  bool dtr() const { return outputs_.dtr; }
-  bool rts() const { return outputs_.rts; }
-  bool in_break() const { return outputs_.in_break; }
+  bool dtr() const { return line_.dtr; }
+  bool rts() const { return line_.rts; }
+  bool in_break() const { return line_.in_break; }
   uint64_t overruns() const { return overruns_; }
 
  private:
@@ -83,16 +85,17 @@ class Usart8251 {
   // Transmitter: buffer -> shift register -> endpoint.
   void write_data(uint8_t value);
   void start_transmit();
-  void finish_transmit();
+  void finish_transmit(uint8_t shifted, bool spoiled);
 
   // Receiver: endpoint -> (one character time) -> data register.
   void start_receive();
-  void after_receive();
+  void finish_receive();
   void land(uint8_t byte);
 
   bool asynchronous() const;
   bool transmit_enabled() const;
   bool receive_enabled() const;
+  LineFormat line_format() const;
   uint8_t data_mask() const;
   uint64_t character_half_ticks() const;
   bool line_running() const;
@@ -100,8 +103,7 @@ class Usart8251 {
   void update_outputs();
   void update_irq();
 
-  Scheduler& scheduler_;
-  Timer transmit_timer_;
+  LineTransmitter transmitter_;
   LineReceiver receiver_;
   LineEndpoint* endpoint_ = nullptr;
   uint64_t source_hz_ = 0;
@@ -111,12 +113,6 @@ class Usart8251 {
   uint8_t mode_ = 0;
   uint8_t command_ = 0;
 
-  uint8_t buffer_ = 0;
-  bool buffer_full_ = false;
-  uint8_t shift_ = 0;
-  bool shifting_ = false;
-  bool shift_cut_by_break_ = false;
-  CharacterPace transmit_pace_;
 
   uint8_t received_ = 0;
   bool receiver_ready_ = false;
@@ -126,8 +122,8 @@ class Usart8251 {
   uint64_t overruns_ = 0;
 
   bool irq_level_ = false;
-  LineOutputs outputs_;
-  uint32_t reported_bps_ = 0;
+  LineOutputs line_;
+  SpeedReport speed_;
 };
 
 }  // namespace platform
