@@ -28,7 +28,6 @@ void reset_program_state() {
   screen_geometry = ScreenGeometry{};
   machine_reset_state();
   message_shown = 0;
-  in_terminal_mode = 0;
   way_out_reset_state();
   message_ticker = Ticker{};
   key_ticker = Ticker{};

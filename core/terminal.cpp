@@ -9,7 +9,6 @@
 #include "screen/screen.h"
 
 uint16_t message_shown = 0;
-uint16_t in_terminal_mode = 0;
 Ticker message_ticker;
 Ticker key_ticker;
 
@@ -92,7 +91,6 @@ void terminal_main_loop() {
   ticker_set(key_ticker, 0);
   ticker_set(rx_idle_ticker, 0);
   scr_goto(screen_geometry.last_row, 0);
-  in_terminal_mode = 1;
 
   for (;;) {
     awaiting(WayOut::quit);
@@ -104,9 +102,7 @@ void terminal_main_loop() {
       if (key == settings.command_key) {
         ticker_set(message_ticker, kMessageLifeMs);
         take_down_message();
-        in_terminal_mode = 0;
         run_command_loop();
-        in_terminal_mode = 1;
         ticker_set(message_ticker, 0);
       } else {
         terminal_key(uint8_t(key));

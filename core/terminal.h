@@ -7,8 +7,6 @@
 
 // The box at the top of the screen and its age.
 extern uint16_t message_shown;
-// Set while terminal mode waits between keys; clear while a command runs.
-extern uint16_t in_terminal_mode;
 
 // Where the program waits for keys, as what its user types there to get
 // out of it while keeping whatever has been received: a host that has to
