@@ -93,7 +93,7 @@ for rate in ${RATES:-9600 38400}; do
     [ $failed -le "$rounds" ] || { echo "corvane to corvane at $rate failed $failed times" >&2; exit 1; }
   done
   [ $failed -eq 0 ] || echo "  ($failed failed runs at $rate not counted)"
-  summary "corvane_pc to corvane_pc, fast, $rate" "$dir/runs"
+  summary "$(basename "$exe") to itself, fast, $rate" "$dir/runs"
 done
 
 mkdir -p "$work/lrzsz"
