@@ -139,6 +139,7 @@ void Usart8251::write_command(uint8_t value) {
     internal_reset();
     return;
   }
+  const bool was_receiving = receive_enabled();
   command_ = value;
   if (!receive_enabled()) receiver_.lose_incoming();
   if (value & kCommandErrorReset) {
@@ -149,7 +150,11 @@ void Usart8251::write_command(uint8_t value) {
   update_outputs();
   if (receive_enabled()) report_speed();
   start_transmit();
-  start_receive();
+  // A receiver that was on already looks for the next byte when its last
+  // one ends and at the host's turns; the program's handler rewrites the
+  // command on every interrupt, and a look at each would be a read of the
+  // host's line each time.
+  if (!was_receiving) start_receive();
 }
 
 // --- transmitter ---------------------------------------------------------------------

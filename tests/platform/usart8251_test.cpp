@@ -22,6 +22,7 @@ struct RecordingEndpoint : LineEndpoint {
     sent_at_ns.push_back(scheduler.now_ns());
   }
   int receive() override {
+    ++looks;
     if (to_say.empty()) return -1;
     int byte = to_say.front();
     to_say.pop_front();
@@ -38,6 +39,7 @@ struct RecordingEndpoint : LineEndpoint {
   std::deque<uint8_t> to_say;
   std::vector<std::string> events;
   std::vector<uint32_t> speeds;
+  int looks = 0;  // receive() calls
 };
 
 class Usart8251Test : public testing::Test {
@@ -187,6 +189,20 @@ TEST_F(Usart8251Test, DisabledReceiverLosesTheCharacterComingInAndTakesNoMore) {
   run_for(5'000'000);
   EXPECT_EQ(usart.read(kData), '3');
   EXPECT_EQ(status() & (kRxRdy | kOverrun), 0);
+}
+
+// The program's handler writes the command again on every interrupt. A
+// look at the line is a read of the host's descriptor, so a receiver that
+// is on already looks only when its last byte ends and at the host's turns.
+TEST_F(Usart8251Test, RewritingTheCommandWithTheReceiverOnDoesNotAskTheLineAgain) {
+  set_up();
+  const int looks = line.looks;
+  for (int i = 0; i < 100; ++i) usart.write(kControl, kCommandAllOn);
+  EXPECT_EQ(line.looks, looks);
+  line.to_say = {'a'};
+  usart.poll_line();
+  run_for(2'000'000);
+  EXPECT_EQ(usart.read(kData), 'a');
 }
 
 // DTR, RTS and break reach the cable from the command byte; a character on
