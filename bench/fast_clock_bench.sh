@@ -69,8 +69,11 @@ for rate in ${RATES:-9600 38400}; do
   mkdir -p "$dir/receiver" "$dir/sender"
   patched_copy "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
   cp "$work/data.bin" "$dir/sender/DATA.BIN"
-  xmodem_receive_keys "$dir/receive.keys"
-  xmodem_send_keys "$dir/send.keys" 1
+  # Each fast clock runs on while it waits for the other: the side that
+  # waits sees hours pass where the line takes a minute, so the key
+  # scripts wait for days of machine time rather than the usual ten minutes.
+  xmodem_receive_keys "$dir/receive.keys" 864000
+  xmodem_send_keys "$dir/send.keys" 1 864000
   : >"$dir/runs"
   failed=0
   while [ "$(wc -l <"$dir/runs")" -lt "$rounds" ]; do

@@ -21,11 +21,12 @@ xmodem_receive_keys() {
   write_session_keys "$1" r "File to receive:" got.bin "Transfer complete" "${2:-600}" 0
 }
 
-# xmodem_send_keys FILE LINGER: a key script that sends data.bin with the T
-# command, waits up to 600 seconds for the transfer to end, stays LINGER
-# seconds more (the far end takes its last acknowledgement) and quits.
+# xmodem_send_keys FILE LINGER [SECONDS]: a key script that sends data.bin
+# with the T command, waits up to SECONDS (default 600) for the transfer to
+# end, stays LINGER seconds more (the far end takes its last
+# acknowledgement) and quits.
 xmodem_send_keys() {
-  write_session_keys "$1" t "File to send:" data.bin "file transfer complete" 600 "$2"
+  write_session_keys "$1" t "File to send:" data.bin "file transfer complete" "${3:-600}" "$2"
 }
 
 # sx_bps LOG: the last rate figure (bytes per second) in what sx -vv wrote
