@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,10 @@ std::vector<pid_t> session_members(pid_t session) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
+    // A hang-up looks at every process on the host, twice. getsid() picks
+    // out the session's few without the kernel writing a stat file for
+    // each of the others, which was most of what ending a line cost.
+    if (getsid(pid_t(pid)) != session) continue;
     std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
     std::string text;
     std::getline(stat, text);
