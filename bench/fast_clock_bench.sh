@@ -70,10 +70,11 @@ for rate in ${RATES:-9600 38400}; do
   patched_copy "$dir/corvane" transfer_mode=3 use_crc=1 baud_rate=$rate
   cp "$work/data.bin" "$dir/sender/DATA.BIN"
   # Each fast clock runs on while it waits for the other: the side that
-  # waits sees hours pass where the line takes a minute, so the key
-  # scripts wait for days of machine time rather than the usual ten minutes.
-  xmodem_receive_keys "$dir/receive.keys" 864000
-  xmodem_send_keys "$dir/send.keys" 1 864000
+  # waits can see a quarter of an hour pass where the line takes a minute,
+  # so the key scripts wait ten hours of machine time rather than the
+  # usual ten minutes (a run that fails still ends in a few seconds).
+  xmodem_receive_keys "$dir/receive.keys" 36000
+  xmodem_send_keys "$dir/send.keys" 1 36000
   : >"$dir/runs"
   failed=0
   while [ "$(wc -l <"$dir/runs")" -lt "$rounds" ]; do
